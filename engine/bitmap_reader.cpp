@@ -1,0 +1,146 @@
+#include "bitmap_reader.h"
+
+#include "io_error.h"
+#include "output_naming.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr const char* kInputFileError = "Input File Error";
+constexpr const char* kInputFormatError = "Input Format Error";
+
+// A rejection shows its box first, logs its line once the box is closed, and
+// marks the input last.
+void Reject(RunState& run, const char* boxText, const char* caption, const char* logLine) {
+    run.feedback.ShowError(boxText, caption);
+    if (logLine != nullptr) {
+        run.feedback.AppendLog(logLine);
+    }
+    run.FileError = true;
+}
+
+std::int32_t ReadThreeByteValue(InputFile& input) {
+    std::int32_t low = input.ReadByte();
+    std::int32_t middle = input.ReadByte();
+    std::int32_t high = input.ReadByte();
+    return low + 256 * middle + 65536 * high;
+}
+
+}  // namespace
+
+BitmapInfo& SharedBitmapInfo() {
+    static BitmapInfo info;
+    return info;
+}
+
+PixelBuffer& SharedPixelBuffer() {
+    static PixelBuffer pixels;
+    return pixels;
+}
+
+void OpenInput(RunState& run) {
+    run.FileError = false;
+    if (PathCharacters(run.InputPath) > kMaxPathCharacters) {
+        throw IoError(io_code::kInvalidFileName);
+    }
+    std::int64_t size = run.input.Open(run.InputPath) ? run.input.Size() : 0;
+    if (size == 0) {
+        Reject(run, "Error - File is empty !", kInputFileError, nullptr);
+    }
+}
+
+bool ReadBitmapHeader(RunState& run) {
+    if (run.FileError) {
+        return false;
+    }
+    InputFile& input = run.input;
+    std::uint8_t first = input.ReadByte();
+    std::uint8_t second = input.ReadByte();
+    if (first != 0x42 || second != 0x4D) {
+        Reject(run, "Error - File is no bitmap !", kInputFileError, "Error - Not a bitmap file !");
+        return false;
+    }
+
+    // Bytes 2 to 17: only the pixel-data offset (10 to 13) matters.
+    std::uint32_t offset = 0;
+    for (int position = 2; position <= 17; ++position) {
+        std::uint32_t value = input.ReadByte();
+        if (position >= 10 && position <= 13) {
+            offset |= value << (8 * (position - 10));
+        }
+    }
+    run.pixelDataOffset = offset;
+
+    BitmapInfo& info = run.info;
+    info.Width = ReadThreeByteValue(input);
+    input.Skip(1);
+    info.Height = ReadThreeByteValue(input);
+    info.PixelCount = std::int64_t{info.Width} * info.Height;
+
+    if (info.PixelCount > PixelBuffer::kCapacity) {
+        Reject(run, "Error - bitmap too large!", kInputFormatError,
+               "Error - Bitmap must not exceed 413000 pixels !");
+    }
+    run.feedback.AppendLog("resolution x=" + std::to_string(info.Width));
+    run.feedback.AppendLog("resolution y=" + std::to_string(info.Height));
+    run.feedback.AppendLog("total pixel size=" + std::to_string(info.PixelCount));
+    return true;
+}
+
+void ReadPixelFormat(RunState& run) {
+    InputFile& input = run.input;
+    input.Skip(3);
+    std::int32_t low = input.ReadByte();
+    std::int32_t high = input.ReadByte();
+    run.info.BitsPerPixel = low + 256 * high;
+    run.feedback.AppendLog("number of colors =" + std::to_string(run.info.BitsPerPixel));
+    if (run.info.BitsPerPixel != 24) {
+        Reject(run, "Error - No 24 bit/pixel bitmap !", kInputFormatError,
+               "Error - Bitmap must be true color (24-bit/pixel) !");
+    }
+    if (!run.FileError) {
+        input.Skip(24);  // bytes 30 to 53
+    }
+}
+
+void ReadPixels(RunState& run) {
+    BitmapInfo& info = run.info;
+    InputFile& input = run.input;
+    RunFeedback& feedback = run.feedback;
+    if (!run.FileError) {
+        feedback.AppendLog("reading BMP file...");
+        info.RowPadding = info.Width % 4;
+        // Writers that add a palette or a larger information header put the
+        // rows further on; the offset says where, and it is never followed
+        // past the end of the file.
+        if (info.PixelCount > 0 && run.pixelDataOffset > kPixelDataStart) {
+            input.SkipForwardTo(run.pixelDataOffset);
+        }
+    }
+    if (!run.FileError && info.PixelCount > 0) {
+        const bool colorMode = run.ColorMode;
+        EncodedPixel* next = &run.pixels.At(1);
+        for (std::int32_t row = 1; row <= info.Height && !run.FileError; ++row) {
+            for (std::int32_t column = 1; column <= info.Width; ++column) {
+                if (input.AtEnd()) {
+                    feedback.AppendLog("ERROR : Unexpected end of file ! x=" +
+                                       std::to_string(column) + " y=" + std::to_string(row));
+                    run.FileError = true;
+                    break;
+                }
+                std::uint8_t blue = input.ReadByte();
+                std::uint8_t green = input.ReadByte();
+                std::uint8_t red = input.ReadByte();
+                *next++ = colorMode ? EncodeColor(red, green, blue) : EncodeGrey(red, green, blue);
+                feedback.PumpMessages();
+            }
+            if (!run.FileError) {
+                input.Skip(info.RowPadding);
+            }
+        }
+    }
+    feedback.PumpMessages();
+}
+
+}  // namespace kestrin

@@ -1,0 +1,116 @@
+#include "conversion_run.h"
+
+#include <vector>
+
+#include "bitmap_reader.h"
+#include "io_error.h"
+#include "output_naming.h"
+#include "output_writer.h"
+#include "run_state.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr const char* kSeparatorLine = "------------------------------------------------------";
+
+// The run's inputs are copied once at the start: a front end that pumps its
+// messages during the run may change its selection meanwhile.
+std::vector<std::string> TakeInputs(std::int32_t count, std::span<const std::string> selectedFiles,
+                                    const std::string& edit1Text) {
+    std::vector<std::string> inputs;
+    if (count == 1) {
+        inputs.push_back(edit1Text);
+    } else if (count > 1) {
+        inputs.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i) {
+            auto index = static_cast<std::size_t>(i);
+            inputs.push_back(index < selectedFiles.size() ? selectedFiles[index] : std::string{});
+        }
+    }
+    return inputs;
+}
+
+// Steps 10 to 17 of one input that has a path: open, check, read, write.
+void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
+                  const std::string& outputPath) {
+    RunFeedback& feedback = run.feedback;
+    OpenInput(run);
+    if (index == 1) {
+        run.OutputOpen = OpenOutput(run, outputPath, count);
+        if (!run.OutputOpen) {
+            feedback.AppendLog("Error opening file...!");
+            return;
+        }
+    }
+    if (!ReadBitmapHeader(run)) {
+        return;
+    }
+    ReadPixelFormat(run);
+    if (!run.FileError && run.HeaderMode) {
+        // Declared just before the first comment block, so that its row size
+        // comes from a bitmap that passed its checks.
+        if (!run.DeclarationWritten) {
+            WriteArrayDeclaration(run);
+        }
+        WriteBitmapComment(run);
+    }
+    ReadPixels(run);
+    if (!run.FileError) {
+        WritePixelData(run, index == count);
+    }
+    feedback.AppendLog(run.FileError ? kConversionErrorsLine : kConversionFinishedLine);
+}
+
+}  // namespace
+
+void RunConversion(std::int32_t SelectedCount, std::span<const std::string> SelectedFiles,
+                   const std::string& Edit1Text, const std::string& OutputTypeCaption,
+                   const std::string& OutputColorCaption, RunFeedback& feedback,
+                   std::string& OutputPath) {
+    RunState run(feedback);
+    run.HeaderMode = OutputTypeCaption == "Header";
+    run.ColorMode = OutputColorCaption == "Color";
+    feedback.SetProgress(0);
+    const std::int32_t count = SelectedCount;
+    const std::vector<std::string> inputs = TakeInputs(count, SelectedFiles, Edit1Text);
+    run.OutputOpen = false;
+    if (count < 1) {
+        return;
+    }
+
+    try {
+        for (std::int32_t index = 1; index <= count; ++index) {
+            feedback.SetProgress(static_cast<int>(std::int64_t{index} * 100 / count));
+            run.InputPath = inputs[static_cast<std::size_t>(index - 1)];
+            feedback.AppendLog(kSeparatorLine);
+            feedback.AppendLog("Input file:" + run.InputPath);
+            if (run.InputPath.empty()) {
+                feedback.AppendLog("No File given");
+                continue;
+            }
+            if (index == 1) {
+                OutputPath = OutputPathFor(run.InputPath, run.HeaderMode);
+                feedback.ShowOutputPath(OutputPath);
+                feedback.SetStatus("Output File : " + OutputPath);
+                feedback.AppendLog("Output file:" + OutputPath);
+            } else {
+                feedback.AppendLog("(previous Output file will be appended)");
+            }
+            ConvertInput(run, index, count, OutputPath);
+            feedback.PumpMessages();
+            run.input.Close();
+        }
+        if (run.OutputOpen) {
+            CloseOutput(run);
+        }
+    } catch (const IoError&) {
+        // The run ends here, but its files do not stay open, and what the
+        // output buffer holds still reaches the disk if it can.
+        run.input.CloseQuietly();
+        run.output.CloseQuietly();
+        throw;
+    }
+}
+
+}  // namespace kestrin

@@ -1,0 +1,119 @@
+#include "input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "io_error.h"
+
+namespace kestrin {
+
+InputFile::~InputFile() { CloseQuietly(); }
+
+bool InputFile::Open(const std::string& path) {
+    CloseQuietly();
+    // O_NONBLOCK keeps a FIFO without a writer from hanging the open; such a
+    // file is turned away below in any case.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    fd_ = fd;
+    position_ = 0;
+    knownSize_ = info.st_size;
+    next_ = end_ = buffer_;
+    return true;
+}
+
+std::int64_t InputFile::Size() {
+    if (fd_ < 0) {
+        return 0;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        throw IoError::FromErrno(errno);
+    }
+    knownSize_ = info.st_size;
+    return knownSize_;
+}
+
+bool InputFile::AtEndOfCurrentSize() {
+    if (fd_ < 0) {
+        throw IoError(io_code::kFileNotOpen);
+    }
+    return position_ >= Size();
+}
+
+void InputFile::Refill() {
+    if (fd_ < 0) {
+        throw IoError(io_code::kFileNotOpen);
+    }
+    for (;;) {
+        ssize_t got = ::read(fd_, buffer_, kBufferSize);
+        if (got > 0) {
+            next_ = buffer_;
+            end_ = buffer_ + got;
+            return;
+        }
+        if (got == 0) {
+            throw IoError(io_code::kReadPastEnd);
+        }
+        if (errno != EINTR) {
+            throw IoError::FromErrno(errno);
+        }
+    }
+}
+
+void InputFile::Skip(std::int64_t count) {
+    while (count > 0) {
+        if (next_ == end_) {
+            Refill();
+        }
+        std::int64_t inBuffer = end_ - next_;
+        std::int64_t step = count < inBuffer ? count : inBuffer;
+        next_ += step;
+        position_ += step;
+        count -= step;
+    }
+}
+
+void InputFile::SkipForwardTo(std::int64_t position) {
+    std::int64_t size = Size();
+    if (position > size) {
+        position = size;
+    }
+    if (position > position_) {
+        Skip(position - position_);
+    }
+}
+
+void InputFile::Close() {
+    if (fd_ < 0) {
+        return;
+    }
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        throw IoError::FromErrno(errno);
+    }
+}
+
+void InputFile::CloseQuietly() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+}  // namespace kestrin

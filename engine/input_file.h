@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kestrin {
+
+// An input file read strictly forward, one byte at a time, through a buffer
+// so that a byte costs no system call. A read beyond the end is an IoError of
+// code 100; a failing read is an IoError with its own code, never an end.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Opens a regular file for reading. Anything else (missing, a folder, a
+    // FIFO, a device) counts as a failed open; nothing is raised.
+    bool Open(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Size in bytes at the moment of the call.
+    std::int64_t Size();
+
+    // True when the read position is at or beyond the file's current size.
+    bool AtEnd() {
+        // The size is asked again only when the position has caught up with
+        // the last known size, so a file that grows is followed without a
+        // system call per pixel.
+        return position_ >= knownSize_ && AtEndOfCurrentSize();
+    }
+
+    std::uint8_t ReadByte() {
+        if (next_ == end_) {
+            Refill();
+        }
+        ++position_;
+        return *next_++;
+    }
+
+    void Skip(std::int64_t count);
+
+    // Moves forward to the absolute position, but never beyond the end of the
+    // file; a position behind the current one is left alone.
+    void SkipForwardTo(std::int64_t position);
+
+    std::int64_t Position() const { return position_; }
+
+    // Closes the file; a failing close is an IoError.
+    void Close();
+    // Closes the file, ignoring any failure: for use when a run is already failing.
+    void CloseQuietly() noexcept;
+
+private:
+    void Refill();
+    bool AtEndOfCurrentSize();
+
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    int fd_ = -1;
+    std::int64_t position_ = 0;
+    std::int64_t knownSize_ = 0;
+    std::uint8_t* next_ = nullptr;
+    std::uint8_t* end_ = nullptr;
+    std::uint8_t buffer_[kBufferSize];
+};
+
+}  // namespace kestrin

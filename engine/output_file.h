@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestrin {
+
+// The run's output file. Every write goes through one 128-byte buffer that
+// reaches the disk when it is full and when the file is closed, so a full
+// disk shows at the write that fills the buffer or at the close.
+class OutputFile {
+public:
+    static constexpr std::size_t kBufferSize = 128;
+
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+    // Creates the file, or empties it when it exists. A failure is returned,
+    // not raised.
+    bool Create(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // The text's bytes unchanged, then CR LF.
+    void WriteLine(std::string_view text);
+    // One byte, unchanged.
+    void WriteByte(std::uint8_t value) {
+        if (fd_ < 0) {
+            ThrowNotOpen();
+        }
+        buffer_[used_++] = value;
+        if (used_ == kBufferSize) {
+            Flush();
+        }
+    }
+
+    // Writes what the buffer holds, then closes; both are checked.
+    void Close();
+    // Writes what the buffer holds if it can and closes, raising nothing:
+    // for a run that is already ending with an error.
+    void CloseQuietly() noexcept;
+
+private:
+    void Append(std::string_view bytes);
+    void Flush();
+    [[noreturn]] static void ThrowNotOpen();
+
+    int fd_ = -1;
+    std::size_t used_ = 0;
+    std::uint8_t buffer_[kBufferSize];
+};
+
+}  // namespace kestrin

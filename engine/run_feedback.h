@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace kestrin {
+
+// The engine's only way back to whoever started a run. The window and the
+// command line each implement it; the engine never knows which one it talks to.
+class RunFeedback {
+public:
+    virtual ~RunFeedback() = default;
+
+    // Appends one line to the run log.
+    virtual void AppendLog(const std::string& text) = 0;
+    // Replaces the status text.
+    virtual void SetStatus(const std::string& text) = 0;
+    // Sets the progress, 0 (empty) to 100 (full).
+    virtual void SetProgress(int percent) = 0;
+    // Shows a modal error box and returns when the operator has closed it.
+    virtual void ShowError(const std::string& text, const std::string& caption) = 0;
+    // Shows the output file's path.
+    virtual void ShowOutputPath(const std::string& path) = 0;
+    // Lets the front end handle what is pending (painting, input). Called
+    // once per pixel read, so an implementation must keep it cheap.
+    virtual void PumpMessages() = 0;
+};
+
+}  // namespace kestrin

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "input_file.h"
+#include "output_file.h"
+#include "pixel_encoding.h"
+#include "run_feedback.h"
+
+namespace kestrin {
+
+// The dimensions of the bitmap being converted, filled by the reader and read
+// by the writer.
+struct BitmapInfo {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int64_t PixelCount = 0;  // Width x Height, exactly
+    std::int32_t BitsPerPixel = 0;
+    std::int32_t RowPadding = 0;
+};
+
+// The decoded pixels of the current bitmap, in file order, at positions 1 to
+// PixelCount. One fixed store for the whole program: nothing is allocated per
+// file or per pixel, which also bounds the largest bitmap accepted.
+class PixelBuffer {
+public:
+    static constexpr std::int64_t kCapacity = 413000;
+
+    EncodedPixel& At(std::int64_t position) { return values_[position - 1]; }
+    EncodedPixel At(std::int64_t position) const { return values_[position - 1]; }
+
+private:
+    std::array<EncodedPixel, kCapacity> values_{};
+};
+
+BitmapInfo& SharedBitmapInfo();
+PixelBuffer& SharedPixelBuffer();
+
+// Where the pixel rows of a bitmap with the classic 54-byte headers begin.
+inline constexpr std::int64_t kPixelDataStart = 54;
+
+// Everything the stages of one run share.
+struct RunState {
+    explicit RunState(RunFeedback& runFeedback) : feedback(runFeedback) {}
+
+    RunFeedback& feedback;
+    bool HeaderMode = true;
+    bool ColorMode = true;
+    std::string InputPath;
+    bool FileError = false;
+    bool OutputOpen = false;
+
+    InputFile input;
+    OutputFile output;
+    BitmapInfo& info = SharedBitmapInfo();
+    PixelBuffer& pixels = SharedPixelBuffer();
+
+    // Bytes 10-13 of the current bitmap: where its pixel rows begin.
+    std::int64_t pixelDataOffset = kPixelDataStart;
+
+    // The header file's array: declared before the first comment block, and
+    // closed by the last input's data block or, failing that, at the close.
+    bool DeclarationWritten = false;
+    bool ArrayClosed = false;
+    std::string PendingLine;
+};
+
+}  // namespace kestrin
