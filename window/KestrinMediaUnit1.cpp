@@ -1,0 +1,392 @@
+#include "KestrinMediaUnit1.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "application_title.h"
+#include "bitmap_search.h"
+#include "conversion_run.h"
+#include "io_error.h"
+#include "program_folder.h"
+
+// Resources of a static library must be registered by name, and only from
+// the global namespace.
+static void InitWindowResources() {
+    Q_INIT_RESOURCE(window_resources);
+}
+
+namespace kestrin::window {
+
+WindowEnvironment WindowEnvironment::ForThisProcess() {
+    WindowEnvironment environment;
+#ifdef __linux__
+    std::error_code failure;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (!failure) {
+        environment.ExecutablePath = self.string();
+        return environment;
+    }
+#endif
+    environment.ExecutablePath =
+        QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString();
+    return environment;
+}
+
+}  // namespace kestrin::window
+
+namespace {
+
+using kestrin::window::TRadioGroup;
+
+constexpr int kClientWidth = 658;
+constexpr int kClientHeight = 539;
+constexpr int kStatusBarHeight = 19;
+constexpr int kListItemHeight = 13;
+
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+QFont WindowFont() {
+    QFont font = QFontDatabase::families().contains(QStringLiteral("Tahoma"))
+                     ? QFont(QStringLiteral("Tahoma"))
+                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(8);
+    return font;
+}
+
+class FixedHeightItems : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(kListItemHeight);
+        return size;
+    }
+};
+
+QLabel* MakeLabel(const char* text, int left, int top, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+// Right to left only where the system's locale writes that way.
+QLineEdit* MakeEdit(const QString& text, const QRect& geometry, QWidget* parent) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setGeometry(geometry);
+    edit->setLayoutDirection(QLocale::system().textDirection());
+    return edit;
+}
+
+QPushButton* MakeButton(const char* text, const QRect& geometry, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TForm1::TForm1(kestrin::window::WindowEnvironment environment, QWidget* parent)
+    : QWidget(parent),
+      environment_(std::move(environment)),
+      pump_(environment_.Pump),
+      applicationTitle_(kestrin::window::ApplicationTitle(environment_.ExecutablePath)) {
+    InitWindowResources();
+    setWindowTitle(QStringLiteral("Kestrin Media Converter V3.2"));
+    setWindowIcon(QIcon(QStringLiteral(":/kestrin/kestrin-media-converter.png")));
+    setFont(WindowFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+    setAutoFillBackground(true);
+    resize(kClientWidth, kClientHeight);
+
+    CreateControls();
+    ArrangeTabOrder();
+    QuitBtn->setFocus();
+
+    Handle(&TForm1::FormCreate);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+    Label1 = MakeLabel("Input File:", 24, 32, this);
+    Label2 = MakeLabel("Output File:", 24, 234, this);
+    Label3 =
+        MakeLabel("found files in directory :      (select one or multiple files for convertion)",
+                  24, 51, this);
+    Label4 = MakeLabel("Kestrin Converter - Converts 24bit/px bitmaps in header or binary format",
+                       24, 5, this);
+
+    QuitBtn = MakeButton("Quit", QRect(552, 245, 89, 33), this);
+    connect(QuitBtn, &QPushButton::clicked, this, [this] { Handle(&TForm1::QuitBtnClick); });
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(24, 284, 617, 205);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setTabChangesFocus(true);
+    // The log is appended by the program; undo would take its lines back.
+    Memo1->setUndoRedoEnabled(false);
+
+    Edit1 = MakeEdit(QString(), QRect(96, 24, 415, 21), this);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setGeometry(24, 70, 487, 147);
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setItemDelegate(new FixedHeightItems(ListBox1));
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!selectingByProgram_) {
+            Handle(&TForm1::ListBox1Click);
+        }
+    });
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setFont(QApplication::font("QStatusBar"));
+    StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setFixedHeight(kStatusBarHeight);
+    statusPanel_ = new QLabel(StatusBar1);
+    statusPanel_->setTextFormat(Qt::PlainText);
+    StatusBar1->addWidget(statusPanel_, 1);
+    // Only the status bar follows the window's edges; every other control
+    // keeps its designed place.
+    auto* docking = new QVBoxLayout(this);
+    docking->setContentsMargins(0, 0, 0, 0);
+    docking->setSpacing(0);
+    docking->addStretch(1);
+    docking->addWidget(StatusBar1);
+    StatusBar1->setGeometry(0, kClientHeight - kStatusBarHeight, kClientWidth, kStatusBarHeight);
+
+    Edit2 = MakeEdit(QStringLiteral("Edit2"), QRect(96, 231, 415, 21), this);
+
+    ConvBtn = MakeButton("Convert", QRect(552, 196, 89, 43), this);
+    connect(ConvBtn, &QPushButton::clicked, this, [this] { Handle(&TForm1::ConvBtnClick); });
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setGeometry(24, 495, 617, 17);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    OutputColorRG = new TRadioGroup(QStringLiteral("Output Color"),
+                                    {QStringLiteral("Color"), QStringLiteral("Mono")}, 0, this);
+    OutputColorRG->setGeometry(537, 105, 104, 75);
+    OutputType = new TRadioGroup(QStringLiteral("Output Type"),
+                                 {QStringLiteral("Binary"), QStringLiteral("Header")}, 1, this);
+    OutputType->setGeometry(537, 24, 106, 75);
+}
+
+void TForm1::ArrangeTabOrder() {
+    const std::vector<QWidget*> order = {
+        QuitBtn,
+        Memo1,
+        Edit1,
+        ListBox1,
+        Edit2,
+        ConvBtn,
+        OutputColorRG->Button(0),
+        OutputColorRG->Button(1),
+        OutputType->Button(0),
+        OutputType->Button(1),
+    };
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    for (QWidget* passive :
+         {static_cast<QWidget*>(ProgressBar1), static_cast<QWidget*>(StatusBar1),
+          static_cast<QWidget*>(OutputColorRG), static_cast<QWidget*>(OutputType)}) {
+        passive->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+void TForm1::Handle(void (TForm1::*handler)()) {
+    try {
+        (this->*handler)();
+    } catch (const kestrin::IoError& error) {
+        ShowApplicationError(error.Message());
+    } catch (const std::exception& error) {
+        ShowApplicationError(error.what());
+    }
+    if (closeRequested_ && !runActive_) {
+        closeRequested_ = false;
+        close();
+    }
+}
+
+void TForm1::ShowApplicationError(const std::string& message) {
+    environment_.ShowBox(this, kestrin::WithFullStop(message), applicationTitle_);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A run cannot be left half done: the close waits for its end.
+    if (runActive_) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TForm1::QuitBtnClick() {
+    close();
+}
+
+void TForm1::FormCreate() {
+    using namespace kestrin::window;
+
+    const ProgramFolder folder = ProgramFolderOf(environment_.ExecutablePath);
+    programDir_ = folder.Dir;
+    if (folder.FromExecutablePath) {
+        AppendLog("Directory : " + programDir_);
+    }
+    Edit1->setText(Text(programDir_));
+    ChangeDirectory(programDir_);
+
+    std::int32_t found = 0;
+    for (const FoundBitmap& bitmap : FindBitmaps(FolderPath(programDir_))) {
+        const std::string path = programDir_ + kPathSeparator + bitmap.Name;
+        if (found == 0) {
+            AppendLog(".bmp files found :");
+            Edit1->setText(Text(path));
+        }
+        ++found;
+        AppendLog(std::to_string(found) + " : " + bitmap.Name +
+                  " ( Grösse=" + std::to_string(bitmap.Size) + " Bytes )");
+        ListBox1->addItem(Text(path));
+        selectedCount_ = 1;
+    }
+
+    if (found == 0) {
+        AppendLog("no BMP files found in directory...");
+        SetStatus("no files found");
+        Edit1->clear();
+    } else {
+        selectingByProgram_ = true;
+        ListBox1->setCurrentRow(0);
+        selectingByProgram_ = false;
+        SetStatus("Ready. " + std::to_string(found) + " files found.");
+    }
+    Edit2->setText(Text(programDir_ + kPathSeparator + "Media.pic"));
+
+    AppendLog(OutputColorRG->SelectedCaption() == QStringLiteral("Color")
+                  ? "Output:Color selected."
+                  : "Output:Monochrome selected.");
+    AppendLog(OutputType->SelectedCaption() == QStringLiteral("Header")
+                  ? "Outputtype:Header selected."
+                  : "Outputtype:Binary selected.");
+    AppendLog(std::string(111, '-'));
+    PumpMessages();
+}
+
+void TForm1::ListBox1Click() {
+    std::size_t selected = 0;
+    for (int row = 0; row < ListBox1->count(); ++row) {
+        const QListWidgetItem* item = ListBox1->item(row);
+        if (!item->isSelected()) {
+            continue;
+        }
+        std::string path = item->text().toStdString();
+        if (selected < selectedFiles_.size()) {
+            selectedFiles_[selected] = std::move(path);
+        } else {
+            selectedFiles_.push_back(std::move(path));
+        }
+        ++selected;
+    }
+    if (selected == 1) {
+        Edit1->setText(Text(selectedFiles_[0]));
+    } else if (selected > 1) {
+        Edit1->setText(QStringLiteral("(multiple)"));
+    }
+    selectedCount_ = static_cast<std::int32_t>(selected);
+    SetStatus("Ready. " + std::to_string(selected) + " files selected.");
+}
+
+void TForm1::ConvBtnClick() {
+    // One run at a time. A click that arrives while a run pumps the window's
+    // messages is ignored; the button itself stays as it is.
+    if (runActive_) {
+        return;
+    }
+    runActive_ = true;
+    struct RunEnd {
+        bool& active;
+        ~RunEnd() { active = false; }
+    } runEnd{runActive_};
+
+    // The run gets copies: the selection, Edit1 and the radio groups may all
+    // change while it pumps messages, and such a change is for the next run.
+    const std::int32_t count = selectedCount_;
+    const std::size_t taken =
+        std::min(static_cast<std::size_t>(std::max(count, 0)), selectedFiles_.size());
+    const std::vector<std::string> files(selectedFiles_.begin(),
+                                         selectedFiles_.begin() + static_cast<long>(taken));
+    const std::string edit1 = Edit1->text().toStdString();
+    const std::string outputType = OutputType->SelectedCaption().toStdString();
+    const std::string outputColor = OutputColorRG->SelectedCaption().toStdString();
+
+    kestrin::RunConversion(count, files, edit1, outputType, outputColor, *this, outputPath_);
+}
+
+void TForm1::AppendLog(const std::string& text) {
+    QTextCursor end(Memo1->document());
+    end.movePosition(QTextCursor::End);
+    end.insertBlock();
+    end.insertText(Text(text));
+    Memo1->setTextCursor(end);
+    Memo1->ensureCursorVisible();
+}
+
+void TForm1::SetStatus(const std::string& text) {
+    statusPanel_->setText(Text(text));
+}
+
+QString TForm1::StatusText() const {
+    return statusPanel_->text();
+}
+
+void TForm1::SetProgress(int percent) {
+    ProgressBar1->setValue(percent);
+}
+
+void TForm1::ShowError(const std::string& text, const std::string& caption) {
+    environment_.ShowBox(this, text, caption);
+}
+
+void TForm1::ShowOutputPath(const std::string& path) {
+    Edit2->setText(Text(path));
+}
+
+void TForm1::PumpMessages() {
+    pump_.Pump();
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "error_box.h"
+#include "message_pump.h"
+#include "radio_group.h"
+#include "run_feedback.h"
+
+class QCloseEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+namespace kestrin::window {
+
+// What the window takes from its surroundings. The program gives its own; a
+// test gives a folder of its choosing, a box that does not block, and a pump
+// that acts at every call.
+struct WindowEnvironment {
+    // The executable's full path: its folder is the one searched for bitmaps.
+    std::string ExecutablePath;
+    ErrorBoxPresenter ShowBox = ShowCriticalBox;
+    PumpTiming Pump;
+
+    // The running program's own environment; needs the QApplication.
+    static WindowEnvironment ForThisProcess();
+};
+
+}  // namespace kestrin::window
+
+// The main window. It is also the feedback of the runs it starts.
+class TForm1 : public QWidget, public kestrin::RunFeedback {
+    Q_OBJECT
+
+  public:
+    explicit TForm1(kestrin::window::WindowEnvironment environment, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QPushButton* QuitBtn;
+    QPlainTextEdit* Memo1;
+    QLineEdit* Edit1;
+    QListWidget* ListBox1;
+    QStatusBar* StatusBar1;
+    QLineEdit* Edit2;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QPushButton* ConvBtn;
+    QLabel* Label4;
+    QProgressBar* ProgressBar1;
+    kestrin::window::TRadioGroup* OutputColorRG;
+    kestrin::window::TRadioGroup* OutputType;
+
+    void QuitBtnClick();
+    void FormCreate();
+    void ListBox1Click();
+    void ConvBtnClick();
+
+    void AppendLog(const std::string& text) override;
+    void SetStatus(const std::string& text) override;
+    void SetProgress(int percent) override;
+    void ShowError(const std::string& text, const std::string& caption) override;
+    void ShowOutputPath(const std::string& path) override;
+    void PumpMessages() override;
+
+    const std::string& ProgramDir() const { return programDir_; }
+    // Grows with the largest selection; entries from SelectedCount() on are
+    // left over from earlier selections.
+    const std::vector<std::string>& SelectedFiles() const { return selectedFiles_; }
+    std::int32_t SelectedCount() const { return selectedCount_; }
+    const std::string& OutputPath() const { return outputPath_; }
+    // The text of the status bar's one panel.
+    QString StatusText() const;
+    const std::string& ApplicationTitle() const { return applicationTitle_; }
+    bool RunActive() const { return runActive_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void CreateControls();
+    void ArrangeTabOrder();
+    // Runs an event handler the way the application runs every handler: an
+    // error that leaves it is shown in the error box, and a close that waited
+    // for a run is carried out once no run is left.
+    void Handle(void (TForm1::*handler)());
+    void ShowApplicationError(const std::string& message);
+
+    kestrin::window::WindowEnvironment environment_;
+    kestrin::window::MessagePump pump_;
+    std::string applicationTitle_;
+    QLabel* statusPanel_ = nullptr;
+
+    std::string programDir_;
+    std::vector<std::string> selectedFiles_;
+    std::int32_t selectedCount_ = 0;
+    std::string outputPath_;
+
+    bool runActive_ = false;
+    bool closeRequested_ = false;
+    bool selectingByProgram_ = false;
+};

@@ -1,0 +1,63 @@
+#include "program_folder.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "io_error.h"
+#include "output_naming.h"
+
+namespace kestrin::window {
+
+namespace {
+
+std::filesystem::path PathFromUtf8(const std::string& text) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(text);
+#endif
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
+}  // namespace
+
+ProgramFolder ProgramFolderOf(const std::string& executablePath) {
+    const std::size_t separator = kestrin::LastSeparator(executablePath);
+    if (separator == std::string::npos) {
+        return {CurrentDirectory(), false};
+    }
+    return {executablePath.substr(0, separator), true};
+}
+
+std::string FolderPath(const std::string& programDir) {
+    return programDir.empty() ? std::string(1, kPathSeparator) : programDir;
+}
+
+void ChangeDirectory(const std::string& programDir) {
+    std::error_code failure;
+    std::filesystem::current_path(PathFromUtf8(FolderPath(programDir)), failure);
+    if (failure) {
+#ifdef _WIN32
+        // Already the system's own code, which the error table is written for.
+        throw kestrin::IoError(failure.value());
+#else
+        throw kestrin::IoError(kestrin::IoCodeFromErrno(failure.value()));
+#endif
+    }
+}
+
+std::string CurrentDirectory() {
+    std::error_code failure;
+    const std::filesystem::path here = std::filesystem::current_path(failure);
+    return failure ? std::string() : Utf8FromPath(here);
+}
+
+}  // namespace kestrin::window
