@@ -3,11 +3,15 @@
 
 BUILD_DIR ?= build
 SAN_BUILD_DIR ?= build-sanitize
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 600
+# Extra libFuzzer flags, e.g. FUZZ_FLAGS=-jobs=2 or a crash file to replay.
+FUZZ_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # CI treats every warning as an error; a local build only shows them.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all deps configure build test run test-sanitize bench format clean
+.PHONY: all deps configure build test run test-sanitize fuzz bench format clean
 
 all: build
 
@@ -31,6 +35,23 @@ test-sanitize: deps
 	cmake --build $(SAN_BUILD_DIR) -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(SAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# One libFuzzer worker for FUZZ_SECONDS over whole conversion runs. The corpus
+# grows in $(FUZZ_BUILD_DIR)/corpus; a failing input lands in
+# $(FUZZ_BUILD_DIR)/artifacts and belongs in tests/fuzz-regressions/inputs.
+fuzz:
+	KESTRIN_WITH_CLANG=1 ./scripts/install-deps.sh
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF -DKESTRIN_BUILD_WINDOW=OFF \
+	  -DKESTRIN_BUILD_BENCH=OFF -DKESTRIN_WERROR=$(WERROR)
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target kestrin_fuzz_run kestrin_fuzz_seeds
+	rm -rf $(FUZZ_BUILD_DIR)/seeds
+	$(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_seeds $(FUZZ_BUILD_DIR)/seeds
+	mkdir -p $(FUZZ_BUILD_DIR)/corpus $(FUZZ_BUILD_DIR)/artifacts
+	$(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_run -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/bmp.dict \
+	  -max_len=8192 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD_DIR)/artifacts/ $(FUZZ_FLAGS) \
+	  $(FUZZ_BUILD_DIR)/corpus $(FUZZ_BUILD_DIR)/seeds
+
 bench: build
 	./bench/run-bench.sh $(BUILD_DIR)
 
@@ -38,4 +59,4 @@ format: configure
 	cmake --build $(BUILD_DIR) --target format
 
 clean:
-	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

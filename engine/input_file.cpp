@@ -10,7 +10,15 @@
 
 namespace kestrin {
 
-InputFile::~InputFile() { CloseQuietly(); }
+InputFile::ReadFunction InputFile::systemRead_ = ::read;
+
+void InputFile::SetReadForTesting(ReadFunction read) {
+    systemRead_ = read != nullptr ? read : ::read;
+}
+
+InputFile::~InputFile() {
+    CloseQuietly();
+}
 
 bool InputFile::Open(const std::string& path) {
     CloseQuietly();
@@ -60,7 +68,7 @@ void InputFile::Refill() {
         throw IoError(io_code::kFileNotOpen);
     }
     for (;;) {
-        ssize_t got = ::read(fd_, buffer_, kBufferSize);
+        ssize_t got = systemRead_(fd_, buffer_, kBufferSize);
         if (got > 0) {
             next_ = buffer_;
             end_ = buffer_ + got;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +12,7 @@ namespace kestrin {
 // so that a byte costs no system call. A read beyond the end is an IoError of
 // code 100; a failing read is an IoError with its own code, never an end.
 class InputFile {
-public:
+  public:
     InputFile() = default;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -53,11 +55,17 @@ public:
     // Closes the file, ignoring any failure: for use when a run is already failing.
     void CloseQuietly() noexcept;
 
-private:
+    // Replaces the system read beneath the buffer, so that tests can make a
+    // read fail the way a bad disk does; nullptr restores ::read.
+    using ReadFunction = ssize_t (*)(int fd, void* buffer, std::size_t count);
+    static void SetReadForTesting(ReadFunction read);
+
+  private:
     void Refill();
     bool AtEndOfCurrentSize();
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
+    static ReadFunction systemRead_;
 
     int fd_ = -1;
     std::int64_t position_ = 0;

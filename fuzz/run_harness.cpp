@@ -1,0 +1,183 @@
+#include "run_harness.h"
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "conversion_run.h"
+#include "date_time_text.h"
+#include "io_error.h"
+#include "recording_feedback.h"
+#include "temp_folder.h"
+
+namespace kestrin::fuzzing {
+
+namespace {
+
+using kestrin::testing::ReadFile;
+using kestrin::testing::RecordingFeedback;
+using kestrin::testing::TempFolder;
+
+// A fuzzer runs millions of inputs in one process; a folder per input would
+// cost more than the run itself.
+const TempFolder& Folder() {
+    static TempFolder folder;
+    return folder;
+}
+
+LocalDateTime FixedMoment() {
+    LocalDateTime moment;
+    moment.fields.tm_year = 124;
+    moment.fields.tm_mon = 4;
+    moment.fields.tm_mday = 7;
+    moment.fields.tm_hour = 9;
+    moment.fields.tm_min = 41;
+    moment.fields.tm_sec = 27;
+    return moment;
+}
+
+struct Outcome {
+    RecordingFeedback feedback;
+    std::optional<int> ioError;
+    std::string outputPath;
+    std::string output;
+};
+
+Outcome Run(const std::vector<std::string>& inputs, bool header, bool color) {
+    Outcome outcome;
+    const auto count = static_cast<std::int32_t>(inputs.size());
+    try {
+        RunConversion(count, inputs, inputs.front(), header ? "Header" : "Binary",
+                      color ? "Color" : "Mono", outcome.feedback, outcome.outputPath);
+    } catch (const IoError& error) {
+        outcome.ioError = error.Code();
+    }
+    outcome.output = ReadFile(outcome.outputPath);
+    return outcome;
+}
+
+bool Contains(const std::vector<std::string>& lines, std::string_view line) {
+    for (const auto& each : lines) {
+        if (each == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EndsWith(const std::string& text, std::string_view tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The pixel count the run logged for its (single) input, if it got that far.
+std::optional<long long> LoggedPixelCount(const std::vector<std::string>& lines) {
+    constexpr std::string_view kLabel = "total pixel size=";
+    for (const auto& line : lines) {
+        if (line.rfind(kLabel, 0) == 0) {
+            return std::stoll(line.substr(kLabel.size()));
+        }
+    }
+    return std::nullopt;
+}
+
+// What every run over a regular file in a writable folder must show,
+// whatever the bytes.
+std::string CheckOne(const Outcome& run, bool header, bool color, const std::string& name) {
+    const std::vector<std::string> log = run.feedback.LogAndBoxes();
+    for (const auto& line : log) {
+        if (line.rfind("[box] ", 0) == 0 && line.rfind("[box] Input File Error: ", 0) != 0 &&
+            line.rfind("[box] Input Format Error: ", 0) != 0) {
+            return name + ": a box with an unknown caption: " + line;
+        }
+    }
+    if (run.outputPath != Folder() / (header ? "input.h" : "input.dat")) {
+        return name + ": unexpected output path " + run.outputPath;
+    }
+    if (run.ioError) {
+        // The file is regular and readable, so running out of bytes is the
+        // only failure it can cause.
+        if (*run.ioError != 100) {
+            return name + ": IoError " + std::to_string(*run.ioError);
+        }
+        if (Contains(log, kFilesClosedLine)) {
+            return name + ": \"Files closed\" before an IoError";
+        }
+        return {};
+    }
+    if (log.empty() || log.back() != kFilesClosedLine) {
+        return name + ": the run did not end with \"Files closed\"";
+    }
+    const bool converted = Contains(log, kConversionFinishedLine);
+    const std::optional<long long> pixels = LoggedPixelCount(log);
+    if (Contains(log, "reading BMP file...") && (!pixels || *pixels > 413000)) {
+        return name + ": pixels read beyond the limit";
+    }
+    if (converted && !header) {
+        long long expected = *pixels * (color ? 3 : 1);
+        if (static_cast<long long>(run.output.size()) != expected) {
+            return name + ": binary output of " + std::to_string(run.output.size()) +
+                   " bytes, expected " + std::to_string(expected);
+        }
+    }
+    if (header && !run.output.empty()) {
+        if (run.output.rfind("/* HEADERFILE CONTAINING ", 0) != 0 ||
+            !EndsWith(run.output, "\r\n")) {
+            return name + ": header output without its prolog or last line end";
+        }
+        if (converted && *pixels > 0 && !EndsWith(run.output, "\r\n} };\r\n")) {
+            return name + ": a converted bitmap whose array is not closed";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ConvertInAllModes(const std::uint8_t* data, std::size_t size) {
+    static const bool clockFixed = (SetClockForTesting(FixedMoment), true);
+    (void)clockFixed;
+
+    const std::string input =
+        Folder().Write("input.bmp", std::vector<std::uint8_t>(data, data + size));
+
+    for (bool header : {true, false}) {
+        Outcome color = Run({input}, header, true);
+        Outcome grey = Run({input}, header, false);
+        const char* type = header ? "Header" : "Binary";
+        for (const auto* run : {&color, &grey}) {
+            std::string problem =
+                CheckOne(*run, header, run == &color,
+                         std::string(type) + (run == &color ? " Color" : " Mono"));
+            if (!problem.empty()) {
+                return problem;
+            }
+        }
+        // The colour changes the bytes written, never what the run says.
+        if (color.feedback.events != grey.feedback.events || color.ioError != grey.ioError) {
+            return std::string(type) + ": colour and grey runs told different stories";
+        }
+        if (!header && grey.output.size() * 3 != color.output.size()) {
+            return "Binary: colour output is not three times the grey one";
+        }
+    }
+
+    // Two inputs exercise what only later inputs do: the appended blocks and
+    // the closing of the array by the last one.
+    Outcome twice = Run({input, input}, true, true);
+    if (!twice.ioError) {
+        const std::vector<std::string> log = twice.feedback.LogAndBoxes();
+        if (log.empty() || log.back() != kFilesClosedLine) {
+            return "Header twice: the run did not end with \"Files closed\"";
+        }
+        if (!twice.output.empty() && !EndsWith(twice.output, "\r\n")) {
+            return "Header twice: output without its last line end";
+        }
+    }
+    return {};
+}
+
+}  // namespace kestrin::fuzzing
