@@ -10,7 +10,7 @@ namespace kestrin {
 // The command line's side of a run: log lines on stdout, error boxes as
 // lines on stderr, nothing to show for status, progress or the output path.
 class CliFeedback : public RunFeedback {
-public:
+  public:
     explicit CliFeedback(bool quiet) : quiet_(quiet) {}
 
     void AppendLog(const std::string& text) override;
@@ -22,7 +22,7 @@ public:
 
     int FinishedInputs() const { return finishedInputs_; }
 
-private:
+  private:
     bool quiet_;
     int finishedInputs_ = 0;
 };

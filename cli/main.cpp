@@ -48,9 +48,9 @@ int main(int argc, char* argv[]) {
     bool colorMode = true;
     bool quiet = false;
     const option longOptions[] = {
-        {"binary", no_argument, nullptr, 'b'}, {"header", no_argument, nullptr, 'H'},
-        {"mono", no_argument, nullptr, 'm'},   {"color", no_argument, nullptr, 'c'},
-        {"quiet", no_argument, nullptr, 'q'},  {"help", no_argument, nullptr, 'h'},
+        {"binary", no_argument, nullptr, 'b'},  {"header", no_argument, nullptr, 'H'},
+        {"mono", no_argument, nullptr, 'm'},    {"color", no_argument, nullptr, 'c'},
+        {"quiet", no_argument, nullptr, 'q'},   {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0},
     };
     opterr = 0;

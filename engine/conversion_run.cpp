@@ -48,9 +48,10 @@ void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
     }
     ReadPixelFormat(run);
     if (!run.FileError && run.HeaderMode) {
-        // Declared just before the first comment block, so that its row size
-        // comes from a bitmap that passed its checks.
-        if (!run.DeclarationWritten) {
+        // Declared just before the first comment block of a bitmap with
+        // pixels, so that its row size comes from a bitmap that passed its
+        // checks and is not zero.
+        if (!run.DeclarationWritten && run.info.PixelCount > 0) {
             WriteArrayDeclaration(run);
         }
         WriteBitmapComment(run);

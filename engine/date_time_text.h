@@ -7,7 +7,7 @@
 namespace kestrin {
 
 struct LocalDateTime {
-    std::tm fields{};      // local calendar time, as localtime_r gives it
+    std::tm fields{};     // local calendar time, as localtime_r gives it
     int millisecond = 0;  // 0 to 999
 };
 

@@ -32,7 +32,7 @@ int IoCodeFromErrno(int errnoValue);
 
 // The failure of a checked file operation. It ends the run that raised it.
 class IoError : public std::runtime_error {
-public:
+  public:
     explicit IoError(int code) : std::runtime_error(IoErrorMessage(code)), code_(code) {}
 
     int Code() const { return code_; }
@@ -40,7 +40,7 @@ public:
 
     static IoError FromErrno(int errnoValue) { return IoError(IoCodeFromErrno(errnoValue)); }
 
-private:
+  private:
     int code_;
 };
 

@@ -34,7 +34,9 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-OutputFile::~OutputFile() { CloseQuietly(); }
+OutputFile::~OutputFile() {
+    CloseQuietly();
+}
 
 bool OutputFile::Create(const std::string& path) {
     CloseQuietly();
@@ -53,7 +55,9 @@ bool OutputFile::Create(const std::string& path) {
     return true;
 }
 
-void OutputFile::ThrowNotOpen() { throw IoError(io_code::kFileNotOpen); }
+void OutputFile::ThrowNotOpen() {
+    throw IoError(io_code::kFileNotOpen);
+}
 
 void OutputFile::Append(std::string_view bytes) {
     while (!bytes.empty()) {

@@ -11,7 +11,7 @@ namespace kestrin {
 // reaches the disk when it is full and when the file is closed, so a full
 // disk shows at the write that fills the buffer or at the close.
 class OutputFile {
-public:
+  public:
     static constexpr std::size_t kBufferSize = 128;
 
     OutputFile() = default;
@@ -43,7 +43,7 @@ public:
     // for a run that is already ending with an error.
     void CloseQuietly() noexcept;
 
-private:
+  private:
     void Append(std::string_view bytes);
     void Flush();
     [[noreturn]] static void ThrowNotOpen();

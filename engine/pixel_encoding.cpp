@@ -104,7 +104,9 @@ Extended Add(Extended a, Extended b) {
     return Round(big + small, a.exponent - kGuard, sticky, 64);
 }
 
-Extended RoundToDouble(Extended value) { return Round(value.significand, value.exponent, false, 53); }
+Extended RoundToDouble(Extended value) {
+    return Round(value.significand, value.exponent, false, 53);
+}
 
 std::uint32_t Truncate(Extended value) {
     if (value.significand == 0 || value.exponent <= -64) {

@@ -7,7 +7,7 @@ namespace kestrin {
 // The engine's only way back to whoever started a run. The window and the
 // command line each implement it; the engine never knows which one it talks to.
 class RunFeedback {
-public:
+  public:
     virtual ~RunFeedback() = default;
 
     // Appends one line to the run log.

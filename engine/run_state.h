@@ -25,13 +25,13 @@ struct BitmapInfo {
 // PixelCount. One fixed store for the whole program: nothing is allocated per
 // file or per pixel, which also bounds the largest bitmap accepted.
 class PixelBuffer {
-public:
+  public:
     static constexpr std::int64_t kCapacity = 413000;
 
     EncodedPixel& At(std::int64_t position) { return values_[position - 1]; }
     EncodedPixel At(std::int64_t position) const { return values_[position - 1]; }
 
-private:
+  private:
     std::array<EncodedPixel, kCapacity> values_{};
 };
 

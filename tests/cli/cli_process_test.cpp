@@ -1,0 +1,284 @@
+// kestrin-convert as a process: its exit status, stdout and stderr, for every
+// way an input or a run can end.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "bitmap_builder.h"
+#include "temp_folder.h"
+
+namespace kestrin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs kestrin-convert in `folder` with the given arguments.
+Outcome RunConvert(const TempFolder& folder, const std::vector<std::string>& arguments) {
+    const std::string outFile = folder / ".stdout";
+    const std::string errFile = folder / ".stderr";
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(folder.Path().c_str()) != 0) {
+            ::_exit(127);
+        }
+        int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(KESTRIN_CONVERT));
+        for (const auto& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::setenv("LC_ALL", "C", 1);
+        ::execv(KESTRIN_CONVERT, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = ReadFile(outFile);
+    outcome.err = ReadFile(errFile);
+    fs::remove(outFile);
+    fs::remove(errFile);
+    return outcome;
+}
+
+const std::string kSeparator(54, '-');
+
+std::vector<std::uint8_t> GoodBitmap() {
+    return BuildBitmap(PatternBitmap(3, 2));
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::string ConvertedLines(int width, int height) {
+    return Lines({"resolution x=" + std::to_string(width), "resolution y=" + std::to_string(height),
+                  "total pixel size=" + std::to_string(width * height), "number of colors =24",
+                  "reading BMP file...", "writing output file...", "OK - Conversion finished"});
+}
+
+struct CliCase {
+    const char* what;
+    std::function<void(const TempFolder&)> setUp;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::vector<CliCase> Cases() {
+    auto good = [](const TempFolder& f) { f.Write("good.bmp", GoodBitmap()); };
+    return {
+        {"one good input, bare name",
+         good,
+         {"good.bmp"},
+         0,
+         Lines({kSeparator, "Input file:good.bmp", "Output file:good.h"}) + ConvertedLines(3, 2) +
+             "Files closed\n",
+         ""},
+        {"quiet", good, {"-q", "-b", "-m", "good.bmp"}, 0, "", ""},
+        {"empty path",
+         good,
+         {"", "good.bmp"},
+         2,
+         Lines({kSeparator, "Input file:", "No File given", kSeparator, "Input file:good.bmp",
+                "(previous Output file will be appended)", "resolution x=3", "resolution y=2",
+                "total pixel size=6", "number of colors =24"}),
+         "kestrin-convert: E/A-Fehler 103.\n"},
+        {"only an empty path",
+         nullptr,
+         {""},
+         1,
+         Lines({kSeparator, "Input file:", "No File given"}),
+         ""},
+        {"missing input",
+         good,
+         {"missing.bmp", "good.bmp"},
+         1,
+         Lines({kSeparator, "Input file:missing.bmp", "Output file:missing.h", kSeparator,
+                "Input file:good.bmp", "(previous Output file will be appended)"}) +
+             ConvertedLines(3, 2) + "Files closed\n",
+         "Input File Error: Error - File is empty !\n"},
+        {"empty input",
+         [](const TempFolder& f) { f.Write("empty.bmp", {}); },
+         {"-b", "empty.bmp"},
+         1,
+         Lines({kSeparator, "Input file:empty.bmp", "Output file:empty.dat", "Files closed"}),
+         "Input File Error: Error - File is empty !\n"},
+        {"wrong signature",
+         [](const TempFolder& f) {
+             f.Write("x.bmp", {'B', 'A', 1, 2});
+         },
+         {"x.bmp"},
+         1,
+         Lines({kSeparator, "Input file:x.bmp", "Output file:x.h", "Error - Not a bitmap file !",
+                "Files closed"}),
+         "Input File Error: Error - File is no bitmap !\n"},
+        {"too many pixels",
+         [](const TempFolder& f) {
+             BitmapSpec spec;
+             spec.widthField = 1000;
+             spec.heightField = 414;
+             f.Write("big.bmp", BuildBitmap(spec));
+         },
+         {"big.bmp"},
+         1,
+         Lines({kSeparator, "Input file:big.bmp", "Output file:big.h",
+                "Error - Bitmap must not exceed 413000 pixels !", "resolution x=1000",
+                "resolution y=414", "total pixel size=414000", "number of colors =24",
+                "ERRORS during conversion !", "Files closed"}),
+         "Input Format Error: Error - bitmap too large!\n"},
+        {"too large and not 24 bits",
+         [](const TempFolder& f) {
+             BitmapSpec spec;
+             spec.widthField = 1000;
+             spec.heightField = 414;
+             spec.bitsPerPixel = 8;
+             f.Write("big.bmp", BuildBitmap(spec));
+         },
+         {"big.bmp"},
+         1,
+         Lines({kSeparator, "Input file:big.bmp", "Output file:big.h",
+                "Error - Bitmap must not exceed 413000 pixels !", "resolution x=1000",
+                "resolution y=414", "total pixel size=414000", "number of colors =8",
+                "Error - Bitmap must be true color (24-bit/pixel) !", "ERRORS during conversion !",
+                "Files closed"}),
+         "Input Format Error: Error - bitmap too large!\n"
+         "Input Format Error: Error - No 24 bit/pixel bitmap !\n"},
+        {"sixteen bits",
+         [](const TempFolder& f) {
+             BitmapSpec spec;
+             spec.widthField = 100;
+             spec.heightField = 100;
+             spec.bitsPerPixel = 16;
+             f.Write("deep.bmp", BuildBitmap(spec));
+         },
+         {"--binary", "deep.bmp"},
+         1,
+         Lines({kSeparator, "Input file:deep.bmp", "Output file:deep.dat", "resolution x=100",
+                "resolution y=100", "total pixel size=10000", "number of colors =16",
+                "Error - Bitmap must be true color (24-bit/pixel) !", "ERRORS during conversion !",
+                "Files closed"}),
+         "Input Format Error: Error - No 24 bit/pixel bitmap !\n"},
+        {"end of file before a pixel",
+         [](const TempFolder& f) {
+             auto bytes = GoodBitmap();
+             bytes.resize(54 + 12);
+             f.Write("cut.bmp", bytes);
+         },
+         {"cut.bmp"},
+         1,
+         Lines({kSeparator, "Input file:cut.bmp", "Output file:cut.h", "resolution x=3",
+                "resolution y=2", "total pixel size=6", "number of colors =24",
+                "reading BMP file...", "ERROR : Unexpected end of file ! x=1 y=2",
+                "ERRORS during conversion !", "Files closed"}),
+         ""},
+        {"binary output blocked by a folder",
+         [](const TempFolder& f) {
+             f.Write("good.bmp", GoodBitmap());
+             fs::create_directory(f / "good.dat");
+         },
+         {"-b", "good.bmp"},
+         1,
+         Lines(
+             {kSeparator, "Input file:good.bmp", "Output file:good.dat", "Error opening file...!"}),
+         ""},
+        {"header output blocked by a folder",
+         [](const TempFolder& f) {
+             f.Write("good.bmp", GoodBitmap());
+             fs::create_directory(f / "good.h");
+         },
+         {"good.bmp"},
+         2,
+         Lines({kSeparator, "Input file:good.bmp", "Output file:good.h"}),
+         "kestrin-convert: E/A-Fehler 103.\n"},
+        {"one byte",
+         [](const TempFolder& f) { f.Write("one.bmp", {'B'}); },
+         {"one.bmp"},
+         2,
+         Lines({kSeparator, "Input file:one.bmp", "Output file:one.h"}),
+         "kestrin-convert: Versuch hinter dem Dateiende zu lesen.\n"},
+        {"path too long",
+         nullptr,
+         {std::string(256, 'n') + ".bmp"},
+         2,
+         Lines({kSeparator, "Input file:" + std::string(256, 'n') + ".bmp",
+                "Output file:" + std::string(256, 'n') + ".h"}),
+         "kestrin-convert: Ungültiger Dateiname.\n"},
+        {"last option wins", good, {"-b", "-H", "-m", "-c", "-q", "good.bmp"}, 0, "", ""},
+        {"version", nullptr, {"--version"}, 0, "Kestrin Media Converter V3.2\n", ""},
+    };
+}
+
+TEST(KestrinConvert, EveryEndingHasItsStatusLogAndMessages) {
+    for (const CliCase& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        if (c.setUp) {
+            c.setUp(folder);
+        }
+        Outcome outcome = RunConvert(folder, c.arguments);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+    }
+}
+
+TEST(KestrinConvert, OptionsChooseTheOutput) {
+    TempFolder folder;
+    folder.Write("good.bmp", GoodBitmap());
+    ASSERT_EQ(RunConvert(folder, {"-q", "--header", "--mono", "good.bmp"}).status, 0);
+    const std::string header = ReadFile(folder / "good.h");
+    EXPECT_NE(header.find("/* FORMAT = Monochrome */"), std::string::npos);
+    EXPECT_NE(header.find("bitmaps[][6] = {"), std::string::npos);
+    ASSERT_EQ(RunConvert(folder, {"-q", "-b", "-c", "good.bmp"}).status, 0);
+    EXPECT_EQ(ReadFile(folder / "good.dat").size(), 18u);
+    ASSERT_EQ(RunConvert(folder, {"-q", "-c", "-m", "-b", "good.bmp"}).status, 0);
+    EXPECT_EQ(ReadFile(folder / "good.dat").size(), 6u);
+}
+
+TEST(KestrinConvert, UsageErrorsExplainThemselves) {
+    TempFolder folder;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "kestrin-convert: no FILE given\n"},
+        {{"-x", "a.bmp"}, "kestrin-convert: unknown option '-x'\n"},
+        {{"--colour", "a.bmp"}, "kestrin-convert: unknown option '--colour'\n"},
+    };
+    for (const auto& [arguments, reason] : cases) {
+        Outcome outcome = RunConvert(folder, arguments);
+        EXPECT_EQ(outcome.status, 64);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err.substr(0, reason.size()), reason);
+        EXPECT_NE(outcome.err.find("Usage: kestrin-convert [OPTION]... FILE..."),
+                  std::string::npos);
+    }
+    Outcome help = RunConvert(folder, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: kestrin-convert [OPTION]... FILE...\n", 0), 0u);
+    EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
+}  // namespace kestrin::testing

@@ -1,0 +1,74 @@
+#include "pixel_encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrin {
+namespace {
+
+struct GreyCase {
+    int red, green, blue;
+    EncodedPixel grey;
+};
+
+// The worked values, white at 255 and equal channels of 128 at 127 among them:
+// both hang on the exact roundings.
+const GreyCase kWorkedValues[] = {
+    {0, 0, 0, 0},         {255, 255, 255, 255}, {128, 128, 128, 127}, {127, 127, 127, 127},
+    {1, 1, 1, 0},         {64, 64, 64, 63},     {67, 67, 67, 67},     {192, 192, 192, 191},
+    {255, 0, 0, 54},      {0, 255, 0, 182},     {0, 0, 255, 18},      {200, 100, 50, 117},
+    {100, 150, 200, 142},
+};
+
+std::uint8_t U8(int value) {
+    return static_cast<std::uint8_t>(value);
+}
+
+TEST(GreyEncoding, WorkedValuesHoldForEveryWayOfComputingThem) {
+    for (const auto& c : kWorkedValues) {
+        SCOPED_TRACE(::testing::Message() << c.red << "," << c.green << "," << c.blue);
+        EXPECT_EQ(EncodeGrey(U8(c.red), U8(c.green), U8(c.blue)), c.grey);
+        EXPECT_EQ(GreyByExtendedArithmetic(U8(c.red), U8(c.green), U8(c.blue)), c.grey);
+        EXPECT_EQ(GreyBySoftExtended(U8(c.red), U8(c.green), U8(c.blue)), c.grey);
+    }
+}
+
+TEST(GreyEncoding, ShortCutAgreesWithTheFullComputationOnEveryColour) {
+    long mismatches = 0;
+    for (int red = 0; red < 256; ++red) {
+        for (int green = 0; green < 256; ++green) {
+            for (int blue = 0; blue < 256; ++blue) {
+                if (EncodeGrey(U8(red), U8(green), U8(blue)) !=
+                    GreyByExtendedArithmetic(U8(red), U8(green), U8(blue))) {
+                    ++mismatches;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(GreyEncoding, SoftExtendedMatchesTheHardwareFormat) {
+    // Every grey level, and a lattice through the whole colour cube.
+    for (int level = 0; level < 256; ++level) {
+        ASSERT_EQ(GreyBySoftExtended(U8(level), U8(level), U8(level)),
+                  GreyByExtendedArithmetic(U8(level), U8(level), U8(level)))
+            << level;
+    }
+    for (int red = 0; red < 256; red += 3) {
+        for (int green = 0; green < 256; green += 5) {
+            for (int blue = 0; blue < 256; blue += 2) {
+                ASSERT_EQ(GreyBySoftExtended(U8(red), U8(green), U8(blue)),
+                          GreyByExtendedArithmetic(U8(red), U8(green), U8(blue)))
+                    << red << "," << green << "," << blue;
+            }
+        }
+    }
+}
+
+TEST(ColorEncoding, PacksRedHighest) {
+    EXPECT_EQ(EncodeColor(48, 32, 16), 3153936u);
+    EXPECT_EQ(EncodeColor(255, 255, 255), 16777215u);
+}
+
+}  // namespace
+}  // namespace kestrin
