@@ -1,0 +1,251 @@
+// File faults in the middle of a run: a full disk, a failing read, an input
+// that vanished, an output folder removed while the run is busy. Each ends as
+// the failure it is, nothing else is written or removed, and the next run works.
+
+#include <cerrno>
+
+#include "hardening_fixture.h"
+
+namespace kestrin::testing {
+namespace {
+
+// --- A full disk -------------------------------------------------------------
+
+struct DiskFullCase {
+    const char* name;
+    bool header;
+    std::uint32_t width;  // of a one-row bitmap
+    // Where the run was when the write failed: the log after the frame lines.
+    std::vector<std::string> logAfterFrame;
+};
+
+void PrintTo(const DiskFullCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Header: the prolog and the declaration fill 112 of the 128 buffered bytes,
+// so the first comment line flushes. Binary: 43 colour pixels are 129 bytes,
+// so the 128th byte flushes. One pixel is 3 bytes, left for the close.
+const DiskFullCase kDiskFullCases[] = {
+    {"LineWrite",
+     true,
+     1,
+     {"resolution x=1", "resolution y=1", "total pixel size=1", "number of colors =24"}},
+    {"ByteWrite",
+     false,
+     43,
+     {"resolution x=43", "resolution y=1", "total pixel size=43", "number of colors =24",
+      "reading BMP file...", "writing output file..."}},
+    {"FlushOnClose",
+     false,
+     1,
+     {"resolution x=1", "resolution y=1", "total pixel size=1", "number of colors =24",
+      "reading BMP file...", "writing output file...", "OK - Conversion finished"}},
+};
+
+class DiskFullTest : public HardeningTest, public ::testing::WithParamInterface<DiskFullCase> {};
+
+TEST_P(DiskFullTest, EndsTheRunWithTheDiskFullErrorAndTheNextRunWorks) {
+    const DiskFullCase& c = GetParam();
+    const std::vector<std::uint8_t> bitmap = BuildBitmap(PatternBitmap(c.width, 1));
+    const std::string input = folder.Write("in.bmp", bitmap);
+    const std::string output = folder / (c.header ? "in.h" : "in.dat");
+    std::filesystem::create_symlink("/dev/full", output);
+
+    Result result = Run({input}, c.header, true);
+
+    EXPECT_EQ(result.ioError, 112);
+    EXPECT_EQ(result.ioMessage, "E/A-Fehler 112");
+    EXPECT_EQ(result.log, Joined({Frame(input, "Output file:" + output), c.logAfterFrame}));
+    EXPECT_EQ(Entries(folder.Path()),
+              (std::vector<std::string>{
+                  "in.bmp", std::filesystem::path(output).filename().string() + " -> /dev/full"}));
+    EXPECT_EQ(ReadFile(input), std::string(bitmap.begin(), bitmap.end()));
+
+    std::filesystem::remove(output);
+    Result next = Run({input}, c.header, true);
+    EXPECT_FALSE(next.ioError);
+    EXPECT_EQ(
+        next.log,
+        Joined({Frame(input, "Output file:" + output), Converted(c.width, 1), {"Files closed"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(At, DiskFullTest, ::testing::ValuesIn(kDiskFullCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A failing read ----------------------------------------------------------
+
+// Hands out the file's bytes up to a budget, then fails once with the chosen
+// errno; an interrupted read fails only once and then reads on.
+struct ReadFault {
+    static inline std::size_t budget = 0;
+    static inline int error = 0;
+    static inline bool failed = false;
+
+    static ssize_t Read(int fd, void* buffer, std::size_t count) {
+        if (budget > 0 || (failed && error == EINTR)) {
+            ssize_t got = ::read(fd, buffer, failed ? count : std::min(count, budget));
+            if (got > 0 && !failed) {
+                budget -= static_cast<std::size_t>(got);
+            }
+            return got;
+        }
+        failed = true;
+        errno = error;
+        return -1;
+    }
+};
+
+struct ReadFaultCase {
+    const char* name;
+    std::size_t bytesBeforeFault;
+    int error;
+    std::optional<int> ioError;
+    std::vector<std::string> logAfterFrame;
+};
+
+void PrintTo(const ReadFaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A 2 x 2 bitmap: 54 header bytes, then two rows of 8 bytes.
+const ReadFaultCase kReadFaultCases[] = {
+    // An unreadable first byte is neither an empty file nor a wrong signature.
+    {"EioAtTheSignature", 0, EIO, 1117, {}},
+    // Inside the pixels, with bytes left in the file: never its end.
+    {"EioInsideThePixels",
+     62,
+     EIO,
+     1117,
+     {"resolution x=2", "resolution y=2", "total pixel size=4", "number of colors =24",
+      "reading BMP file..."}},
+    {"EintrIsRetried", 0, EINTR, std::nullopt, Joined({Converted(2, 2), {"Files closed"}})},
+};
+
+class ReadFaultTest : public HardeningTest, public ::testing::WithParamInterface<ReadFaultCase> {};
+
+TEST_P(ReadFaultTest, IsAnIoErrorNeverTheEndOfTheFile) {
+    const ReadFaultCase& c = GetParam();
+    const std::string input = folder.Write("in.bmp", BuildBitmap(PatternBitmap(2, 2)));
+    ReadFault::budget = c.bytesBeforeFault;
+    ReadFault::error = c.error;
+    ReadFault::failed = false;
+    InputFile::SetReadForTesting(ReadFault::Read);
+
+    Result result = Run({input}, false, true);
+    InputFile::SetReadForTesting(nullptr);
+
+    EXPECT_TRUE(ReadFault::failed);
+    EXPECT_EQ(result.ioError, c.ioError);
+    if (c.ioError) {
+        EXPECT_EQ(result.ioMessage, "E/A-Fehler 1117");
+    }
+    EXPECT_EQ(result.log,
+              Joined({Frame(input, "Output file:" + folder / "in.dat"), c.logAfterFrame}));
+
+    Result next = Run({input}, false, true);
+    EXPECT_EQ(next.log, Joined({Frame(input, "Output file:" + folder / "in.dat"),
+                                Converted(2, 2),
+                                {"Files closed"}}));
+    EXPECT_EQ(ReadFile(folder / "in.dat").size(), 12u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadFaultTest, ::testing::ValuesIn(kReadFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Files and folders that vanish -------------------------------------------
+
+// The list was made while the first input still existed.
+TEST_F(HardeningTest, InputRemovedBeforeConvertGetsTheEmptyBox) {
+    const std::string gone = folder.Write("gone.bmp", BuildBitmap(OnePixel()));
+    const std::string kept = folder.Write("kept.bmp", BuildBitmap(OnePixel()));
+    std::filesystem::remove(gone);
+
+    Result result = Run({gone, kept}, false, true);
+
+    EXPECT_FALSE(result.ioError);
+    EXPECT_EQ(result.log, Joined({Frame(gone, "Output file:" + folder / "gone.dat"),
+                                  {kEmptyBox},
+                                  Frame(kept, kAppended),
+                                  Converted(1, 1),
+                                  {"Files closed"}}));
+    EXPECT_EQ(ReadFile(folder / "gone.dat"), Bytes({0x12, 0x34, 0x56}));
+    EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"gone.dat", "kept.bmp"}));
+}
+
+// Removes a folder with everything in it at the first pump, which comes while
+// the first input's pixels are read.
+class FolderRemover : public RecordingFeedback {
+  public:
+    explicit FolderRemover(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    void PumpMessages() override {
+        if (pumps++ == 0) {
+            std::filesystem::remove_all(folder_);
+        }
+    }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+struct FolderRemovedCase {
+    const char* name;
+    bool header;
+    bool secondInputInTheRemovedFolder;
+};
+
+void PrintTo(const FolderRemovedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const FolderRemovedCase kFolderRemovedCases[] = {
+    {"SecondInputElsewhereBinary", false, false},
+    {"SecondInputElsewhereHeader", true, false},
+    {"SecondInputRemovedToo", true, true},
+};
+
+class OutputFolderRemovedTest : public HardeningTest,
+                                public ::testing::WithParamInterface<FolderRemovedCase> {};
+
+// The open output outlives its folder: the run writes on and closes without
+// an error; only an input that went with the folder is refused.
+TEST_P(OutputFolderRemovedTest, TheRunFinishesAndTheNextRunWorks) {
+    const FolderRemovedCase& c = GetParam();
+    const std::filesystem::path removed = folder.Path() / "removed";
+    const std::filesystem::path other = folder.Path() / "other";
+    std::filesystem::create_directory(removed);
+    std::filesystem::create_directory(other);
+    const std::string first = folder.Write("removed/first.bmp", BuildBitmap(PatternBitmap(2, 2)));
+    const std::string second =
+        folder.Write(c.secondInputInTheRemovedFolder ? "removed/second.bmp" : "other/second.bmp",
+                     BuildBitmap(OnePixel()));
+    const std::string output = (removed / (c.header ? "first.h" : "first.dat")).string();
+
+    FolderRemover feedback(removed);
+    Result result = Run({first, second}, c.header, true, feedback);
+
+    EXPECT_FALSE(result.ioError);
+    const std::vector<std::string> secondLines =
+        c.secondInputInTheRemovedFolder ? std::vector<std::string>{kEmptyBox} : Converted(1, 1);
+    EXPECT_EQ(result.log, Joined({Frame(first, "Output file:" + output),
+                                  Converted(2, 2),
+                                  Frame(second, kAppended),
+                                  secondLines,
+                                  {"Files closed"}}));
+    EXPECT_FALSE(std::filesystem::exists(removed));
+    EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"other/"}));
+    EXPECT_EQ(Entries(other), c.secondInputInTheRemovedFolder
+                                  ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"second.bmp"});
+
+    const std::string again = folder.Write("other/again.bmp", BuildBitmap(OnePixel()));
+    Result next = Run({again}, false, true);
+    EXPECT_EQ(next.log.back(), "Files closed");
+    EXPECT_EQ(ReadFile((other / "again.dat").string()), Bytes({0x12, 0x34, 0x56}));
+}
+
+INSTANTIATE_TEST_SUITE_P(During, OutputFolderRemovedTest, ::testing::ValuesIn(kFolderRemovedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kestrin::testing
