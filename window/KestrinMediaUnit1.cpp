@@ -99,7 +99,7 @@ QLabel* MakeLabel(const char* text, int left, int top, QWidget* parent) {
 QLineEdit* MakeEdit(const QString& text, const QRect& geometry, QWidget* parent) {
     auto* edit = new QLineEdit(text, parent);
     edit->setGeometry(geometry);
-    edit->setLayoutDirection(QLocale::system().textDirection());
+    edit->setLayoutDirection(QLocale().textDirection());
     return edit;
 }
 
@@ -128,7 +128,9 @@ TForm1::TForm1(kestrin::window::WindowEnvironment environment, QWidget* parent)
     setAutoFillBackground(true);
     resize(kClientWidth, kClientHeight);
 
+    setObjectName(QStringLiteral("Form1"));
     CreateControls();
+    NameControls();
     ArrangeTabOrder();
     QuitBtn->setFocus();
 
@@ -204,6 +206,29 @@ void TForm1::CreateControls() {
     OutputType = new TRadioGroup(QStringLiteral("Output Type"),
                                  {QStringLiteral("Binary"), QStringLiteral("Header")}, 1, this);
     OutputType->setGeometry(537, 24, 106, 75);
+}
+
+void TForm1::NameControls() {
+    // The designer's names, so that a control can be found by its name.
+    const std::vector<std::pair<QWidget*, const char*>> names = {
+        {QuitBtn, "QuitBtn"},
+        {Memo1, "Memo1"},
+        {Edit1, "Edit1"},
+        {ListBox1, "ListBox1"},
+        {StatusBar1, "StatusBar1"},
+        {Edit2, "Edit2"},
+        {Label1, "Label1"},
+        {Label2, "Label2"},
+        {Label3, "Label3"},
+        {ConvBtn, "ConvBtn"},
+        {Label4, "Label4"},
+        {ProgressBar1, "ProgressBar1"},
+        {OutputColorRG, "OutputColorRG"},
+        {OutputType, "OutputType"},
+    };
+    for (const auto& [control, name] : names) {
+        control->setObjectName(QString::fromLatin1(name));
+    }
 }
 
 void TForm1::ArrangeTabOrder() {

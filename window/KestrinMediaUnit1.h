@@ -87,6 +87,7 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
 
   private:
     void CreateControls();
+    void NameControls();
     void ArrangeTabOrder();
     // Runs an event handler the way the application runs every handler: an
     // error that leaves it is shown in the error box, and a close that waited

@@ -1,0 +1,236 @@
+// What FormCreate finds beside the program and how the window opens with it,
+// and the pieces it is built from: the program's folder, the application's
+// title and the search.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <fstream>
+
+#include "application_title.h"
+#include "bitmap_search.h"
+#include "program_folder.h"
+#include "window_fixture.h"
+
+using namespace kestrin::testing;
+using kestrin::window::FoundBitmap;
+
+namespace {
+
+void WriteSized(const TempFolder& folder, const std::string& name, std::size_t size) {
+    folder.Write(name, std::vector<std::uint8_t>(size, 0x42));
+}
+
+std::uint64_t EntrySize(const std::string& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+QStringList ListEntries(const TForm1& form) {
+    QStringList entries;
+    for (int row = 0; row < form.ListBox1->count(); ++row) {
+        entries << form.ListBox1->item(row)->text();
+    }
+    return entries;
+}
+
+QStringList SelectedRows(const TForm1& form) {
+    QStringList rows;
+    for (int row = 0; row < form.ListBox1->count(); ++row) {
+        if (form.ListBox1->item(row)->isSelected()) {
+            rows << QString::number(row);
+        }
+    }
+    return rows;
+}
+
+const std::string kHyphens(111, '-');
+
+}  // namespace
+
+class DiscoveryTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void twoBitmapsAsInTheExample() {
+        TempFolder folder;
+        const std::string dir = folder.Path().string();
+        WriteSized(folder, "splash.bmp", 654);
+        WriteSized(folder, "logo.bmp", 822);
+        WindowUnderTest window(dir);
+        const TForm1& form = *window.Form;
+
+        QCOMPARE(MemoLines(form),
+                 Lines({"", "Directory : " + dir, ".bmp files found :",
+                        "1 : logo.bmp ( Grösse=822 Bytes )", "2 : splash.bmp ( Grösse=654 Bytes )",
+                        "Output:Color selected.", "Outputtype:Header selected.", kHyphens}));
+        QCOMPARE(ListEntries(form), Lines({dir + "/logo.bmp", dir + "/splash.bmp"}));
+        QCOMPARE(SelectedRows(form), QStringList({"0"}));
+        QCOMPARE(form.Edit1->text().toStdString(), dir + "/logo.bmp");
+        QCOMPARE(form.Edit2->text().toStdString(), dir + "/Media.pic");
+        QCOMPARE(form.StatusText(), QString("Ready. 2 files found."));
+        QCOMPARE(form.SelectedCount(), 1);
+        // The preselection is the program's, not the operator's: no ListBox1Click.
+        QVERIFY(form.SelectedFiles().empty());
+        QCOMPARE(form.ProgramDir(), dir);
+        QCOMPARE(std::filesystem::current_path(), folder.Path());
+        QVERIFY(window.Boxes.empty());
+    }
+
+    void folderWithoutBitmaps() {
+        TempFolder folder;
+        const std::string dir = folder.Path().string();
+        for (const char* name : {"notes.txt", "bmp", "picture.bmpx", "picture.bm"}) {
+            WriteSized(folder, name, 60);
+        }
+        WindowUnderTest window(dir);
+        TForm1& form = *window.Form;
+
+        QCOMPARE(MemoLines(form),
+                 Lines({"", "Directory : " + dir, "no BMP files found in directory...",
+                        "Output:Color selected.", "Outputtype:Header selected.", kHyphens}));
+        QCOMPARE(form.ListBox1->count(), 0);
+        QCOMPARE(form.StatusText(), QString("no files found"));
+        QVERIFY(form.Edit1->text().isEmpty());
+        QCOMPARE(form.Edit2->text().toStdString(), dir + "/Media.pic");
+        QCOMPARE(form.SelectedCount(), 0);
+
+        // Nothing selected: a Convert logs nothing and creates nothing.
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        QCOMPARE(MemoLines(form).size(), 6);
+        QCOMPARE(form.ProgressBar1->value(), 0);
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                               std::filesystem::directory_iterator()),
+                 4);
+    }
+
+    void oneBitmap() {
+        TempFolder folder;
+        folder.Write("only.bmp", SmallBitmap());
+        WindowUnderTest window(folder.Path().string());
+        QCOMPARE(window->StatusText(), QString("Ready. 1 files found."));
+        QCOMPARE(MemoLines(*window.Form).at(3), QString("1 : only.bmp ( Grösse=70 Bytes )"));
+    }
+
+    // Hidden entries, any letter case, folders and names outside ASCII are
+    // listed, in byte order; a symbolic link is passed over without a number.
+    void everyKindOfEntry() {
+        TempFolder folder;
+        const std::string dir = folder.Path().string();
+        WriteSized(folder, "zz.bmp", 1);
+        WriteSized(folder, "c.Bmp", 7);
+        WriteSized(folder, "B.BMP", 5);
+        WriteSized(folder, ".hidden.bmp", 3);
+        WriteSized(folder, "é.bmp", 11);
+        std::filesystem::create_directory(folder.Path() / "dir.bmp");
+        std::filesystem::create_symlink(folder.Path() / "zz.bmp", folder.Path() / "link.bmp");
+        std::filesystem::create_symlink(folder.Path() / "dir.bmp", folder.Path() / "a-link.bmp");
+        const std::string folderSize = std::to_string(EntrySize(dir + "/dir.bmp"));
+
+        WindowUnderTest window(dir);
+        const TForm1& form = *window.Form;
+        QCOMPARE(MemoLinesFrom(form, 2),
+                 Lines({".bmp files found :", "1 : .hidden.bmp ( Grösse=3 Bytes )",
+                        "2 : B.BMP ( Grösse=5 Bytes )", "3 : c.Bmp ( Grösse=7 Bytes )",
+                        "4 : dir.bmp ( Grösse=" + folderSize + " Bytes )",
+                        "5 : zz.bmp ( Grösse=1 Bytes )", "6 : é.bmp ( Grösse=11 Bytes )",
+                        "Output:Color selected.", "Outputtype:Header selected.", kHyphens}));
+        QCOMPARE(ListEntries(form), Lines({dir + "/.hidden.bmp", dir + "/B.BMP", dir + "/c.Bmp",
+                                           dir + "/dir.bmp", dir + "/zz.bmp", dir + "/é.bmp"}));
+        QCOMPARE(form.Edit1->text().toStdString(), dir + "/.hidden.bmp");
+        QCOMPARE(form.StatusText(), QString("Ready. 6 files found."));
+    }
+
+    void failedChangeOfDirectory() {
+        const std::string dir = "/nonexistent-kestrin-folder/inner";
+        WindowUnderTest window(dir);
+        const TForm1& form = *window.Form;
+
+        const std::vector<RecordedBox> expected = {{"Datei nicht gefunden.", kApplicationTitle}};
+        QCOMPARE(window.Boxes, expected);
+        QCOMPARE(MemoLines(form), Lines({"", "Directory : " + dir}));
+        QCOMPARE(form.ListBox1->count(), 0);
+        QCOMPARE(form.SelectedCount(), 0);
+        QCOMPARE(form.Edit1->text().toStdString(), dir);
+        QCOMPARE(form.Edit2->text(), QString("Edit2"));
+        QVERIFY(form.StatusText().isEmpty());
+    }
+
+    void programInTheRootFolder() {
+        WindowUnderTest window(std::string{});
+        QCOMPARE(window->ProgramDir(), std::string());
+        QCOMPARE(MemoLines(*window.Form).at(1), QString("Directory : "));
+        QCOMPARE(window->Edit2->text(), QString("/Media.pic"));
+        QCOMPARE(std::filesystem::current_path(), std::filesystem::path("/"));
+        QVERIFY(window.Boxes.empty());
+    }
+
+    void programFolderOfTheExecutable_data() {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<bool>("fromPath");
+        QTest::addColumn<QString>("searched");
+        QTest::newRow("nested") << "/opt/kestrin/bin/prog"
+                                << "/opt/kestrin/bin" << true << "/opt/kestrin/bin";
+        QTest::newRow("dotted folder") << "/a.b/prog.exe"
+                                       << "/a.b" << true << "/a.b";
+        QTest::newRow("root") << "/prog"
+                              << "" << true << "/";
+        QTest::newRow("bare name") << "prog"
+                                   << "%CWD%" << false << "%CWD%";
+    }
+
+    void programFolderOfTheExecutable() {
+        QFETCH(QString, executable);
+        QFETCH(QString, dir);
+        QFETCH(bool, fromPath);
+        QFETCH(QString, searched);
+        const QString cwd = QString::fromStdString(std::filesystem::current_path().string());
+        dir.replace("%CWD%", cwd);
+        searched.replace("%CWD%", cwd);
+        const auto folder = kestrin::window::ProgramFolderOf(executable.toStdString());
+        QCOMPARE(QString::fromStdString(folder.Dir), dir);
+        QCOMPARE(folder.FromExecutablePath, fromPath);
+        QCOMPARE(QString::fromStdString(kestrin::window::FolderPath(folder.Dir)), searched);
+    }
+
+    void applicationTitle_data() {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ours") << "/usr/bin/kestrin-media-converter" << kApplicationTitle;
+        QTest::newRow("two dots") << "C:/Tools/SAMPLE.Tool.exe"
+                                  << "Sample";
+        QTest::newRow("dotted folder") << "/a.b/PROG"
+                                       << "Prog";
+        QTest::newRow("beyond ASCII") << "/x/ÄRGER.bin"
+                                      << "Ärger";
+        QTest::newRow("lower first") << "/x/kESTRIN"
+                                     << "kestrin";
+        QTest::newRow("dot first") << "/x/.hidden"
+                                   << "";
+    }
+
+    void applicationTitle() {
+        QFETCH(QString, executable);
+        QFETCH(QString, title);
+        QCOMPARE(
+            QString::fromStdString(kestrin::window::ApplicationTitle(executable.toStdString())),
+            title);
+    }
+
+    void unreadableFolderYieldsNothing() {
+        QVERIFY(kestrin::window::FindBitmaps("/nonexistent-kestrin-folder").empty());
+        TempFolder folder;
+        WriteSized(folder, "plain.bmp", 2);
+        // A file where the folder should be.
+        QVERIFY(kestrin::window::FindBitmaps(folder / "plain.bmp").empty());
+    }
+};
+
+QTEST_MAIN(DiscoveryTest)
+#include "discovery_test.moc"

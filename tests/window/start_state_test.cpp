@@ -1,0 +1,232 @@
+// The window as it opens: every control where the design puts it, with its
+// text and settings, the focus and tab order, and what follows a resize.
+
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+
+#include "window_fixture.h"
+
+using namespace kestrin::testing;
+
+namespace {
+
+QString TextOf(const QWidget* control) {
+    if (auto* label = qobject_cast<const QLabel*>(control)) {
+        return label->text();
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        return button->text();
+    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        return edit->text();
+    }
+    if (auto* memo = qobject_cast<const QPlainTextEdit*>(control)) {
+        return memo->toPlainText();
+    }
+    if (auto* group = qobject_cast<const QGroupBox*>(control)) {
+        return group->title();
+    }
+    return QString();
+}
+
+}  // namespace
+
+class StartStateTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        folder_ = std::make_unique<TempFolder>();
+        bitmap_ = folder_->Write("only.bmp", SmallBitmap());
+        window_ = std::make_unique<WindowUnderTest>(folder_->Path().string());
+    }
+    void cleanup() {
+        window_.reset();
+        folder_.reset();
+    }
+
+    void windowSettings() {
+        TForm1& form = *window_->Form;
+        QCOMPARE(form.windowTitle(), QString("Kestrin Media Converter V3.2"));
+        QCOMPARE(form.size(), QSize(658, 539));
+        QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(form.windowFlags() & Qt::WindowSystemMenuHint);
+        QVERIFY(form.windowIcon().availableSizes().contains(QSize(24, 24)));
+        QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
+        QCOMPARE(form.font().pointSize(), 8);
+        const QString family = QFontDatabase::families().contains("Tahoma")
+                                   ? QString("Tahoma")
+                                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        QCOMPARE(form.font().family(), family);
+        QVERIFY(window_->Boxes.empty());
+    }
+
+    void controls_data() {
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        // %DIR% stands for the program's folder, made afresh for each row.
+        // Labels size themselves to their text; their size is checked apart.
+        QTest::newRow("Label1") << QRect(24, 32, 0, 0) << "Input File:";
+        QTest::newRow("Label2") << QRect(24, 234, 0, 0) << "Output File:";
+        QTest::newRow("Label3")
+            << QRect(24, 51, 0, 0)
+            << "found files in directory :      (select one or multiple files for convertion)";
+        QTest::newRow("Label4")
+            << QRect(24, 5, 0, 0)
+            << "Kestrin Converter - Converts 24bit/px bitmaps in header or binary format";
+        QTest::newRow("QuitBtn") << QRect(552, 245, 89, 33) << "Quit";
+        QTest::newRow("Memo1") << QRect(24, 284, 617, 205) << QString();
+        QTest::newRow("Edit1") << QRect(96, 24, 415, 21) << "%DIR%/only.bmp";
+        QTest::newRow("ListBox1") << QRect(24, 70, 487, 147) << QString();
+        QTest::newRow("StatusBar1") << QRect(0, 520, 658, 19) << QString();
+        QTest::newRow("Edit2") << QRect(96, 231, 415, 21) << "%DIR%/Media.pic";
+        QTest::newRow("ConvBtn") << QRect(552, 196, 89, 43) << "Convert";
+        QTest::newRow("ProgressBar1") << QRect(24, 495, 617, 17) << QString();
+        QTest::newRow("OutputColorRG") << QRect(537, 105, 104, 75) << "Output Color";
+        QTest::newRow("OutputType") << QRect(537, 24, 106, 75) << "Output Type";
+    }
+
+    void controls() {
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        const QString name = QTest::currentDataTag();
+        auto* control = window_->Form->findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->parentWidget(), window_->Form.get());
+        if (name.startsWith("Label")) {
+            QCOMPARE(control->pos(), geometry.topLeft());
+            QCOMPARE(control->size(), control->sizeHint());
+        } else {
+            QCOMPARE(control->geometry(), geometry);
+        }
+        if (name != "Memo1") {
+            text.replace("%DIR%", QString::fromStdString(folder_->Path().string()));
+            QCOMPARE(TextOf(control), text);
+        }
+        if (name != "StatusBar1") {
+            QCOMPARE(control->font(), window_->Form->font());
+        }
+    }
+
+    void creationOrder() {
+        QStringList created;
+        for (QObject* child : window_->Form->children()) {
+            if (child->isWidgetType()) {
+                created << child->objectName();
+            }
+        }
+        QCOMPARE(created, QStringList({"Label1", "Label2", "Label3", "Label4", "QuitBtn", "Memo1",
+                                       "Edit1", "ListBox1", "StatusBar1", "Edit2", "ConvBtn",
+                                       "ProgressBar1", "OutputColorRG", "OutputType"}));
+    }
+
+    void controlSettings() {
+        TForm1& form = *window_->Form;
+        QVERIFY(MemoLines(form).first().isEmpty());
+        QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(!form.Memo1->isReadOnly());
+        QVERIFY(!form.Edit1->isReadOnly());
+
+        QCOMPARE(form.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(form.ListBox1->visualItemRect(form.ListBox1->item(0)).height(), 13);
+
+        QVERIFY(form.StatusBar1->isSizeGripEnabled());
+        QCOMPARE(form.StatusBar1->font(), QApplication::font("QStatusBar"));
+        QCOMPARE(form.ProgressBar1->minimum(), 0);
+        QCOMPARE(form.ProgressBar1->maximum(), 100);
+        QCOMPARE(form.ProgressBar1->value(), 0);
+
+        QCOMPARE(form.OutputColorRG->Items(), QStringList({"Color", "Mono"}));
+        QCOMPARE(form.OutputColorRG->ItemIndex(), 0);
+        QCOMPARE(form.OutputType->Items(), QStringList({"Binary", "Header"}));
+        QCOMPARE(form.OutputType->ItemIndex(), 1);
+        QCOMPARE(form.OutputType->SelectedCaption(), QString("Header"));
+    }
+
+    void noDefaultButtonNoAccelerator() {
+        for (QAbstractButton* button : window_->Form->findChildren<QAbstractButton*>()) {
+            QVERIFY2(!button->text().contains('&') || button->text().contains("&&"),
+                     qPrintable(button->text()));
+            QVERIFY(button->shortcut().isEmpty());
+            if (auto* push = qobject_cast<QPushButton*>(button)) {
+                QVERIFY(!push->isDefault());
+                QVERIFY(!push->autoDefault());
+            }
+        }
+    }
+
+    void focusAndTabOrder() {
+        TForm1& form = *window_->Form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(QApplication::focusWidget(), form.QuitBtn);
+
+        QStringList visited;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            while (focus->parentWidget() != &form) {
+                focus = focus->parentWidget();
+            }
+            visited << focus->objectName();
+        }
+        QCOMPARE(visited, QStringList({"Memo1", "Edit1", "ListBox1", "Edit2", "ConvBtn",
+                                       "OutputColorRG", "OutputType", "QuitBtn"}));
+    }
+
+    void onlyStatusBarFollowsResize() {
+        TForm1& form = *window_->Form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QMap<QString, QRect> before;
+        for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            before[control->objectName()] = control->geometry();
+        }
+        form.resize(900, 700);
+        QTRY_COMPARE(form.StatusBar1->geometry(), QRect(0, 681, 900, 19));
+        for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control != form.StatusBar1) {
+                QCOMPARE(control->geometry(), before[control->objectName()]);
+            }
+        }
+    }
+
+    void editsFollowTheLocaleDirection_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("English") << QLocale(QLocale::English) << Qt::LeftToRight;
+        QTest::newRow("Arabic") << QLocale(QLocale::Arabic) << Qt::RightToLeft;
+        QTest::newRow("Hebrew") << QLocale(QLocale::Hebrew) << Qt::RightToLeft;
+    }
+
+    void editsFollowTheLocaleDirection() {
+        QFETCH(QLocale, locale);
+        QFETCH(Qt::LayoutDirection, direction);
+        const QLocale previous;
+        QLocale::setDefault(locale);
+        WindowUnderTest window(folder_->Path().string());
+        QLocale::setDefault(previous);
+        QCOMPARE(window->Edit1->layoutDirection(), direction);
+        QCOMPARE(window->Edit2->layoutDirection(), direction);
+        QCOMPARE(window->ListBox1->layoutDirection(), Qt::LeftToRight);
+    }
+
+  private:
+    std::unique_ptr<TempFolder> folder_;
+    std::string bitmap_;
+    std::unique_ptr<WindowUnderTest> window_;
+};
+
+QTEST_MAIN(StartStateTest)
+#include "start_state_test.moc"

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KestrinMediaUnit1.h"
+#include "bitmap_builder.h"
+#include "temp_folder.h"
+
+namespace kestrin::testing {
+
+inline constexpr const char* kProgramName = "kestrin-media-converter";
+// The first character keeps its case, the rest is lower case.
+inline constexpr const char* kApplicationTitle = "kestrin-media-converter";
+
+struct RecordedBox {
+    std::string Text;
+    std::string Caption;
+    bool operator==(const RecordedBox&) const = default;
+};
+
+// A window whose log can be watched line by line as the run writes it.
+class ObservedForm : public TForm1 {
+  public:
+    using TForm1::TForm1;
+
+    void AppendLog(const std::string& text) override {
+        TForm1::AppendLog(text);
+        if (OnLog) {
+            OnLog(text);
+        }
+    }
+
+    std::function<void(const std::string&)> OnLog;
+};
+
+// A window that takes `folder` for the program's folder, records its boxes
+// instead of showing them, and handles pending events at every pump.
+struct WindowUnderTest {
+    explicit WindowUnderTest(const std::string& folder)
+        : WindowUnderTest(window::WindowEnvironment{folder + "/" + kProgramName, nullptr,
+                                                    window::PumpTiming::EveryCall()}) {}
+
+    explicit WindowUnderTest(window::WindowEnvironment environment) {
+        if (!environment.ShowBox) {
+            environment.ShowBox = [this](QWidget*, const std::string& text,
+                                         const std::string& caption) {
+                Boxes.push_back({text, caption});
+            };
+        }
+        Form = std::make_unique<ObservedForm>(std::move(environment));
+    }
+
+    ObservedForm* operator->() const { return Form.get(); }
+
+    std::vector<RecordedBox> Boxes;
+    std::unique_ptr<ObservedForm> Form;
+};
+
+// The lines of Memo1, its empty first line included.
+inline QStringList MemoLines(const TForm1& form) {
+    return form.Memo1->toPlainText().split('\n');
+}
+
+// The lines of Memo1 from `first` on.
+inline QStringList MemoLinesFrom(const TForm1& form, qsizetype first) {
+    return MemoLines(form).mid(first);
+}
+
+inline QStringList Lines(std::initializer_list<std::string> lines) {
+    QStringList result;
+    for (const std::string& line : lines) {
+        result.push_back(QString::fromStdString(line));
+    }
+    return result;
+}
+
+inline void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers = {}) {
+    const QRect area = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, area.center());
+}
+
+// Runs `action` at the next pump of the window, that is inside a run when it
+// is queued just before the run starts.
+inline void AtNextPump(std::function<void()> action) {
+    QTimer::singleShot(0, std::move(action));
+}
+
+// Worked bitmap: 2 x 2, the file's first row blue and white, the second red
+// and green; so the picture's top row is red and green.
+inline std::vector<std::uint8_t> SmallBitmap() {
+    BitmapSpec spec;
+    spec.widthField = 2;
+    spec.heightField = 2;
+    spec.pixels = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}};
+    return BuildBitmap(spec);
+}
+
+inline std::string Separator() {
+    return std::string(54, '-');
+}
+
+// The line of a header file that holds the date and time of its creation.
+inline std::string CreatedLineOf(const std::string& file) {
+    const std::string text = ReadFile(file);
+    const std::size_t start = text.find("\r\n") + 2;
+    return text.substr(start, text.find("\r\n", start) - start);
+}
+
+// The whole header file for SmallBitmap(), converted alone; the creation line
+// is taken from the file, since it holds the current date and time.
+inline std::string ExpectedSmallHeader(const std::string& file, const std::string& name,
+                                       bool color) {
+    std::string text =
+        "/* HEADERFILE CONTAINING 1 BITMAPS */\r\n" + CreatedLineOf(file) + "\r\n \r\n";
+    text += color ? "const PROGMEM byte bitmaps[][12] = {\r\n"
+                  : "const PROGMEM byte bitmaps[][4] = {\r\n";
+    text += "/* BITMAP \"" + name + "\" */\r\n/* SIZE : X=2 Y=2 PIXEL */\r\n";
+    text += color ? "/* FORMAT = RGB888 Color */\r\n" : "/* FORMAT = Monochrome */\r\n";
+    text += "{\r\n";
+    text += color ? "0xFF,0x00,0x00,0x00,0xFF,0x00,0x00,0x00,0xFF,0xFF,0xFF,0xFF\r\n"
+                  : "0x36,0xB6,0x12,0xFF\r\n";
+    text += "} };\r\n";
+    return text;
+}
+
+inline std::string Bytes(std::initializer_list<unsigned> values) {
+    std::string bytes;
+    for (unsigned value : values) {
+        bytes.push_back(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+}  // namespace kestrin::testing
