@@ -104,12 +104,56 @@ void ReadPixelFormat(RunState& run) {
     }
 }
 
+namespace {
+
+EncodedPixel Encode(bool colorMode, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return colorMode ? EncodeColor(red, green, blue) : EncodeGrey(red, green, blue);
+}
+
+// One row of pixels. Where the buffer holds the whole row and the file is
+// known to be long enough, the end-of-file test cannot fire for any of its
+// pixels, so the row is taken in one piece; otherwise pixel by pixel, with
+// the test before each.
+template <bool kColor>
+void ReadRow(RunState& run, std::int32_t row, EncodedPixel*& next) {
+    InputFile& input = run.input;
+    RunFeedback& feedback = run.feedback;
+    const std::int32_t width = run.info.Width;
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    if (input.Position() + static_cast<std::int64_t>(rowBytes) <= input.KnownSize()) {
+        if (const std::uint8_t* bytes = input.Contiguous(rowBytes)) {
+            EncodedPixel* stored = next;
+            for (std::int32_t column = 0; column < width; ++column, bytes += 3) {
+                *stored++ = Encode(kColor, bytes[2], bytes[1], bytes[0]);
+                feedback.PumpMessages();
+            }
+            next = stored;
+            input.Advance(rowBytes);
+            return;
+        }
+    }
+    for (std::int32_t column = 1; column <= width; ++column) {
+        if (input.AtEnd()) {
+            feedback.AppendLog("ERROR : Unexpected end of file ! x=" + std::to_string(column) +
+                               " y=" + std::to_string(row));
+            run.FileError = true;
+            return;
+        }
+        std::uint8_t blue = input.ReadByte();
+        std::uint8_t green = input.ReadByte();
+        std::uint8_t red = input.ReadByte();
+        *next++ = Encode(kColor, red, green, blue);
+        feedback.PumpMessages();
+    }
+}
+
+}  // namespace
+
 void ReadPixels(RunState& run) {
     BitmapInfo& info = run.info;
     InputFile& input = run.input;
-    RunFeedback& feedback = run.feedback;
     if (!run.FileError) {
-        feedback.AppendLog("reading BMP file...");
+        run.feedback.AppendLog("reading BMP file...");
         info.RowPadding = info.Width % 4;
         // Writers that add a palette or a larger information header put the
         // rows further on; the offset says where, and it is never followed
@@ -119,28 +163,19 @@ void ReadPixels(RunState& run) {
         }
     }
     if (!run.FileError && info.PixelCount > 0) {
-        const bool colorMode = run.ColorMode;
         EncodedPixel* next = &run.pixels.At(1);
         for (std::int32_t row = 1; row <= info.Height && !run.FileError; ++row) {
-            for (std::int32_t column = 1; column <= info.Width; ++column) {
-                if (input.AtEnd()) {
-                    feedback.AppendLog("ERROR : Unexpected end of file ! x=" +
-                                       std::to_string(column) + " y=" + std::to_string(row));
-                    run.FileError = true;
-                    break;
-                }
-                std::uint8_t blue = input.ReadByte();
-                std::uint8_t green = input.ReadByte();
-                std::uint8_t red = input.ReadByte();
-                *next++ = colorMode ? EncodeColor(red, green, blue) : EncodeGrey(red, green, blue);
-                feedback.PumpMessages();
+            if (run.ColorMode) {
+                ReadRow<true>(run, row, next);
+            } else {
+                ReadRow<false>(run, row, next);
             }
             if (!run.FileError) {
                 input.Skip(info.RowPadding);
             }
         }
     }
-    feedback.PumpMessages();
+    run.feedback.PumpMessages();
 }
 
 }  // namespace kestrin

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "io_error.h"
 
@@ -81,6 +82,32 @@ void InputFile::Refill() {
             throw IoError::FromErrno(errno);
         }
     }
+}
+
+const std::uint8_t* InputFile::FillContiguous(std::size_t count) {
+    if (fd_ < 0 || count > kBufferSize) {
+        return nullptr;
+    }
+    // Keep the unread rest at the front and top the buffer up behind it.
+    std::size_t kept = static_cast<std::size_t>(end_ - next_);
+    std::memmove(buffer_, next_, kept);
+    next_ = buffer_;
+    end_ = buffer_ + kept;
+    while (kept < count) {
+        ssize_t got = systemRead_(fd_, end_, kBufferSize - kept);
+        if (got == 0) {
+            return nullptr;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw IoError::FromErrno(errno);
+        }
+        end_ += got;
+        kept += static_cast<std::size_t>(got);
+    }
+    return next_;
 }
 
 void InputFile::Skip(std::int64_t count) {

@@ -42,6 +42,23 @@ class InputFile {
         return *next_++;
     }
 
+    // The next `count` bytes in one piece, without consuming them, when the
+    // buffer can hold them and the file has them; else nullptr. Advance()
+    // consumes them afterwards.
+    const std::uint8_t* Contiguous(std::size_t count) {
+        if (static_cast<std::size_t>(end_ - next_) >= count) {
+            return next_;
+        }
+        return FillContiguous(count);
+    }
+    void Advance(std::size_t count) {
+        next_ += count;
+        position_ += static_cast<std::int64_t>(count);
+    }
+
+    // The size last asked of the system; the file may have changed since.
+    std::int64_t KnownSize() const { return knownSize_; }
+
     void Skip(std::int64_t count);
 
     // Moves forward to the absolute position, but never beyond the end of the
@@ -62,6 +79,7 @@ class InputFile {
 
   private:
     void Refill();
+    const std::uint8_t* FillContiguous(std::size_t count);
     bool AtEndOfCurrentSize();
 
     static constexpr std::size_t kBufferSize = 64 * 1024;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,15 +27,22 @@ class OutputFile {
 
     // The text's bytes unchanged, then CR LF.
     void WriteLine(std::string_view text);
-    // One byte, unchanged.
-    void WriteByte(std::uint8_t value) {
+    // Raises the error of a write to a file that is not open, as the first
+    // write would.
+    void RequireOpen() const {
         if (fd_ < 0) {
             ThrowNotOpen();
         }
-        buffer_[used_++] = value;
-        if (used_ == kBufferSize) {
-            Flush();
+    }
+
+    // Bytes unchanged; the file must be open.
+    void WriteBytes(const std::uint8_t* data, std::size_t count) {
+        if (kBufferSize - used_ > count) {
+            std::memcpy(buffer_ + used_, data, count);
+            used_ += count;
+            return;
         }
+        Append(std::string_view(reinterpret_cast<const char*>(data), count));
     }
 
     // Writes what the buffer holds, then closes; both are checked.

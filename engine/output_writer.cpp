@@ -1,5 +1,7 @@
 #include "output_writer.h"
 
+#include <cstring>
+
 #include "date_time_text.h"
 #include "io_error.h"
 #include "output_naming.h"
@@ -8,9 +10,10 @@ namespace kestrin {
 
 namespace {
 
-// "0xHH," for every byte value, so a value costs one copy.
+// "0xHH," for every byte value, padded to eight bytes so that a value is one
+// eight-byte copy; the next value's copy overwrites the padding.
 struct HexTable {
-    char text[256][5];
+    char text[256][8];
     constexpr HexTable() : text{} {
         constexpr char digits[] = "0123456789ABCDEF";
         for (int value = 0; value < 256; ++value) {
@@ -59,60 +62,110 @@ void WriteBitmapComment(RunState& run) {
                                        : "/* FORMAT = Monochrome */");
 }
 
-void WritePixelData(RunState& run, bool lastInput) {
-    run.feedback.AppendLog("writing output file...");
-    const BitmapInfo& info = run.info;
-    // A bitmap without pixels gets no block: an empty "{ }" row would not compile.
-    if (info.PixelCount == 0) {
-        return;
-    }
-    OutputFile& output = run.output;
-    RunFeedback& feedback = run.feedback;
-    const bool headerMode = run.HeaderMode;
-    const bool colorMode = run.ColorMode;
-    std::string& line = run.PendingLine;
-    line.clear();
+namespace {
 
+// Hands the pixels to `write` in output order (top row first, each row left
+// to right), in runs of at most 16 that never cross a row, and pumps messages
+// before every 16th pixel.
+template <typename WriteRun>
+void ForEachRunInOutputOrder(RunState& run, WriteRun write) {
+    const std::int64_t width = run.info.Width;
+    RunFeedback& feedback = run.feedback;
     std::int64_t written = 0;
-    int onLine = 0;
-    for (std::int64_t row = info.Height; row >= 1; --row) {
-        const std::int64_t first = (row - 1) * info.Width + 1;
-        for (std::int64_t position = first; position < first + info.Width; ++position) {
-            if (++written % kPixelsPerPump == 0) {
+    // Pixels that may still be written before the next pump.
+    std::int64_t untilPump = kPixelsPerPump - 1;
+    for (std::int64_t row = run.info.Height; row >= 1; --row) {
+        const EncodedPixel* pixel = &run.pixels.At((row - 1) * width + 1);
+        for (std::int64_t left = width; left > 0;) {
+            if (untilPump == 0) {
                 feedback.PumpMessages();
+                untilPump = kPixelsPerPump;
             }
-            const EncodedPixel pixel = run.pixels.At(position);
-            if (!headerMode) {
-                if (colorMode) {
-                    output.WriteByte(static_cast<std::uint8_t>(pixel >> 16));
-                    output.WriteByte(static_cast<std::uint8_t>(pixel >> 8));
-                }
-                output.WriteByte(static_cast<std::uint8_t>(pixel));
-                continue;
+            const std::int64_t count = left < untilPump ? left : untilPump;
+            write(pixel, static_cast<int>(count), written);
+            pixel += count;
+            written += count;
+            left -= count;
+            untilPump -= count;
+        }
+    }
+}
+
+template <bool kColor>
+void WriteBinaryValues(RunState& run) {
+    OutputFile& output = run.output;
+    ForEachRunInOutputOrder(run, [&output](const EncodedPixel* pixels, int count, std::int64_t) {
+        std::uint8_t bytes[kPixelsPerPump * 3];
+        std::uint8_t* next = bytes;
+        for (int i = 0; i < count; ++i) {
+            if constexpr (kColor) {
+                *next++ = static_cast<std::uint8_t>(pixels[i] >> 16);
+                *next++ = static_cast<std::uint8_t>(pixels[i] >> 8);
             }
+            *next++ = static_cast<std::uint8_t>(pixels[i]);
+        }
+        output.WriteBytes(bytes, static_cast<std::size_t>(next - bytes));
+    });
+}
+
+template <bool kColor>
+void WriteHeaderValues(RunState& run) {
+    OutputFile& output = run.output;
+    // The data line is assembled in a fixed array: ten pixels of at most
+    // three values of five characters, and room for the padding of the last copy.
+    char line[kPixelsPerLine * 3 * 5 + 3];
+    static_assert(sizeof line >= kPixelsPerLine * 3 * 5 + 2, "room for the line end");
+    std::size_t length = 0;
+    const std::int64_t pixelCount = run.info.PixelCount;
+    int onLine = 0;
+    ForEachRunInOutputOrder(run, [&](const EncodedPixel* pixels, int count, std::int64_t before) {
+        for (int i = 0; i < count; ++i) {
+            const EncodedPixel pixel = pixels[i];
+            const std::int64_t written = before + i + 1;
             if (written == 1) {
                 output.WriteLine("{");
             }
-            if (colorMode) {
-                line.append(kHex.text[(pixel >> 16) & 0xFF], 5);
-                line.append(kHex.text[(pixel >> 8) & 0xFF], 5);
+            if constexpr (kColor) {
+                std::memcpy(line + length, kHex.text[(pixel >> 16) & 0xFF], 8);
+                std::memcpy(line + length + 5, kHex.text[(pixel >> 8) & 0xFF], 8);
+                length += 10;
             }
-            line.append(kHex.text[pixel & 0xFF], 5);
-            const bool lastPixel = written == info.PixelCount;
+            std::memcpy(line + length, kHex.text[pixel & 0xFF], 8);
+            length += 5;
+            const bool lastPixel = written == pixelCount;
             if (++onLine == kPixelsPerLine || lastPixel) {
                 if (lastPixel) {
-                    line.pop_back();  // no comma after the bitmap's very last value
+                    --length;  // no comma after the bitmap's very last value
                 }
-                output.WriteLine(line);
-                line.clear();
+                // The line end goes with the line: one copy into the buffer.
+                line[length++] = '\r';
+                line[length++] = '\n';
+                output.WriteBytes(reinterpret_cast<const std::uint8_t*>(line), length);
+                length = 0;
                 onLine = 0;
             }
         }
+    });
+}
+
+}  // namespace
+
+void WritePixelData(RunState& run, bool lastInput) {
+    run.feedback.AppendLog("writing output file...");
+    // A bitmap without pixels gets no block: an empty "{ }" row would not compile.
+    if (run.info.PixelCount == 0) {
+        return;
     }
-    if (headerMode) {
-        output.WriteLine(lastInput ? "} };" : "},");
-        run.ArrayClosed = run.ArrayClosed || lastInput;
+    // Checked once here, so the loops write without asking again; a file
+    // that is not open fails as its first value would.
+    run.output.RequireOpen();
+    if (!run.HeaderMode) {
+        run.ColorMode ? WriteBinaryValues<true>(run) : WriteBinaryValues<false>(run);
+        return;
     }
+    run.ColorMode ? WriteHeaderValues<true>(run) : WriteHeaderValues<false>(run);
+    run.output.WriteLine(lastInput ? "} };" : "},");
+    run.ArrayClosed = run.ArrayClosed || lastInput;
 }
 
 void CloseOutput(RunState& run) {

@@ -64,7 +64,6 @@ struct RunState {
     // closed by the last input's data block or, failing that, at the close.
     bool DeclarationWritten = false;
     bool ArrayClosed = false;
-    std::string PendingLine;
 };
 
 }  // namespace kestrin
