@@ -1,3 +1,252 @@
-int main() {
-    return 0;
+// ConvBtnClick and the window's feedback: what a Convert writes to the log,
+// the output file, the progress and status, and the error boxes.
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include "window_fixture.h"
+
+using namespace kestrin::testing;
+
+namespace {
+
+// What a message box showed, taken while it was open.
+struct SeenBox {
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons Buttons;
+    QWidget* Parent = nullptr;
+    Qt::WindowModality Modality = Qt::NonModal;
+    QString LastLogLine;
+    bool RunActive = false;
+};
+
+// Watches for the next modal message box, notes what it shows and closes it
+// with its OK button.
+void CloseNextBox(const TForm1& form, SeenBox& seen) {
+    auto* watch = new QTimer;
+    watch->setInterval(10);
+    QObject::connect(watch, &QTimer::timeout, [watch, &form, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        watch->stop();
+        watch->deleteLater();
+        seen = {box->windowTitle(),     box->text(),         box->icon(),
+                box->standardButtons(), box->parentWidget(), box->windowModality(),
+                MemoLines(form).last(), form.RunActive()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch->start();
 }
+
+std::vector<std::string> OneInputLog(const std::string& input, const std::string& output) {
+    return {Separator(),
+            "Input file:" + input,
+            "Output file:" + output,
+            "resolution x=2",
+            "resolution y=2",
+            "total pixel size=4",
+            "number of colors =24",
+            "reading BMP file...",
+            "writing output file...",
+            "OK - Conversion finished",
+            "Files closed"};
+}
+
+QStringList ToLines(const std::vector<std::string>& lines) {
+    QStringList result;
+    for (const std::string& line : lines) {
+        result << QString::fromStdString(line);
+    }
+    return result;
+}
+
+}  // namespace
+
+class ConvertTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void typedPathIsConverted() {
+        TempFolder folder;
+        folder.Write("listed.bmp", SmallBitmap());
+        std::filesystem::create_directory(folder.Path() / "typed");
+        const std::string input = folder.Write("typed/arrow.bmp", SmallBitmap());
+        const std::string output = folder / "typed/arrow.h";
+        WindowUnderTest window(folder.Path().string());
+        TForm1& form = *window.Form;
+
+        form.Edit1->selectAll();
+        QTest::keyClicks(form.Edit1, QString::fromStdString(input));
+        const qsizetype before = MemoLines(form).size();
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+
+        QCOMPARE(MemoLinesFrom(form, before), ToLines(OneInputLog(input, output)));
+        QVERIFY(QRegularExpression("^/\\* CREATED :  \\S.* \\*/$")
+                    .match(QString::fromStdString(CreatedLineOf(output)))
+                    .hasMatch());
+        QCOMPARE(ReadFile(output), ExpectedSmallHeader(output, "arrow", true));
+        QCOMPARE(form.Edit2->text().toStdString(), output);
+        QCOMPARE(form.StatusText().toStdString(), "Output File : " + output);
+        QCOMPARE(form.ProgressBar1->value(), 100);
+        QCOMPARE(form.OutputPath(), output);
+        QVERIFY(!std::filesystem::exists(folder / "listed.h"));
+        QVERIFY(window.Boxes.empty());
+        QVERIFY(!form.RunActive());
+    }
+
+    // Straight after start-up the run takes the path of the preselected entry
+    // from Edit1, not from the (still empty) selection.
+    void convertRightAfterStartUp() {
+        TempFolder folder;
+        const std::string first = folder.Write("first.bmp", SmallBitmap());
+        folder.Write("second.bmp", SmallBitmap());
+        WindowUnderTest window(folder.Path().string());
+        const qsizetype before = MemoLines(*window.Form).size();
+        QTest::mouseClick(window->ConvBtn, Qt::LeftButton);
+        QCOMPARE(MemoLinesFrom(*window.Form, before),
+                 ToLines(OneInputLog(first, folder / "first.h")));
+        QVERIFY(!std::filesystem::exists(folder / "second.h"));
+    }
+
+    void outputOptionsFromTheRadioGroups_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("color");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("Header, Color") << 1 << 0 << ".h";
+        QTest::newRow("Header, Mono") << 1 << 1 << ".h";
+        QTest::newRow("Binary, Color") << 0 << 0 << ".dat";
+        QTest::newRow("Binary, Mono") << 0 << 1 << ".dat";
+    }
+
+    void outputOptionsFromTheRadioGroups() {
+        QFETCH(int, type);
+        QFETCH(int, color);
+        QFETCH(QString, extension);
+        TempFolder folder;
+        const std::string input = folder.Write("pic.bmp", SmallBitmap());
+        WindowUnderTest window(folder.Path().string());
+        TForm1& form = *window.Form;
+
+        // The other item first, so that each click is a real switch.
+        QTest::mouseClick(form.OutputType->Button(1 - type), Qt::LeftButton);
+        QTest::mouseClick(form.OutputType->Button(type), Qt::LeftButton);
+        QTest::mouseClick(form.OutputColorRG->Button(1 - color), Qt::LeftButton);
+        QTest::mouseClick(form.OutputColorRG->Button(color), Qt::LeftButton);
+        QCOMPARE(form.OutputType->ItemIndex(), type);
+        QCOMPARE(form.OutputColorRG->ItemIndex(), color);
+        const qsizetype before = MemoLines(form).size();
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+
+        const std::string output = folder / ("pic" + extension.toStdString());
+        QCOMPARE(MemoLinesFrom(form, before), ToLines(OneInputLog(input, output)));
+        const bool header = type == 1;
+        const bool colored = color == 0;
+        std::string expected;
+        if (header) {
+            expected = ExpectedSmallHeader(output, "pic", colored);
+        } else if (colored) {
+            expected = Bytes({0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+        } else {
+            expected = Bytes({0x36, 0xB6, 0x12, 0xFF});
+        }
+        QCOMPARE(ReadFile(output), expected);
+        // The options are logged at start-up only.
+        QCOMPARE(MemoLines(form).filter("selected.").size(), 2);
+    }
+
+    // The box of a rejected input is the system's error box, modal and owned
+    // by the window; the input's log line follows only once it is closed.
+    void inputErrorBox() {
+        TempFolder folder;
+        folder.Write("noise.bmp", {'X', 'Y', 1, 2, 3, 4});
+        window_environment_ = {folder / kProgramName, kestrin::window::ShowCriticalBox,
+                               kestrin::window::PumpTiming::EveryCall()};
+        WindowUnderTest window(window_environment_);
+        TForm1& form = *window.Form;
+        form.show();
+        const qsizetype before = MemoLines(form).size();
+
+        SeenBox seen;
+        CloseNextBox(form, seen);
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+
+        QCOMPARE(seen.Title, QString("Input File Error"));
+        QCOMPARE(seen.Text, QString("Error - File is no bitmap !"));
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
+        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(seen.Parent, &form);
+        QCOMPARE(seen.Modality, Qt::ApplicationModal);
+        QCOMPARE(seen.LastLogLine.toStdString(), "Output file:" + folder / "noise.h");
+        QVERIFY(seen.RunActive);
+        QCOMPARE(MemoLinesFrom(form, before),
+                 Lines({Separator(), "Input file:" + folder / "noise.bmp",
+                        "Output file:" + folder / "noise.h", "Error - Not a bitmap file !",
+                        "Files closed"}));
+    }
+
+    // A failing file operation ends the run in the application's error box;
+    // the window goes on, and the next run starts afresh.
+    void ioErrorBox() {
+        TempFolder folder;
+        const std::string input = folder.Write("pic.bmp", SmallBitmap());
+        const std::string output = folder / "pic.h";
+        std::filesystem::create_directory(output);
+        window_environment_ = {folder / kProgramName, kestrin::window::ShowCriticalBox,
+                               kestrin::window::PumpTiming::EveryCall()};
+        WindowUnderTest window(window_environment_);
+        TForm1& form = *window.Form;
+        form.show();
+        const qsizetype before = MemoLines(form).size();
+
+        SeenBox seen;
+        CloseNextBox(form, seen);
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+
+        QCOMPARE(seen.Text, QString("E/A-Fehler 103."));
+        QCOMPARE(seen.Title, QString(kApplicationTitle));
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
+        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(seen.Parent, &form);
+        QVERIFY(!seen.RunActive);
+        QCOMPARE(MemoLinesFrom(form, before),
+                 Lines({Separator(), "Input file:" + input, "Output file:" + output}));
+        QCOMPARE(form.Edit2->text().toStdString(), output);
+        QVERIFY(form.isVisible());
+
+        std::filesystem::remove(output);
+        const qsizetype again = MemoLines(form).size();
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        QCOMPARE(MemoLinesFrom(form, again), ToLines(OneInputLog(input, output)));
+    }
+
+    // A write that fails in the middle of the output: its code reaches the box.
+    void failingWriteEndsInTheErrorBox() {
+        TempFolder folder;
+        const std::string input = folder.Write("pic.bmp", SmallBitmap());
+        std::filesystem::create_symlink("/dev/full", folder.Path() / "pic.h");
+        WindowUnderTest window(folder.Path().string());
+        QTest::mouseClick(window->ConvBtn, Qt::LeftButton);
+        QCOMPARE(window.Boxes.size(), std::size_t(1));
+        QVERIFY(QRegularExpression("^E/A-Fehler \\d+\\.$")
+                    .match(QString::fromStdString(window.Boxes[0].Text))
+                    .hasMatch());
+        QCOMPARE(window.Boxes[0].Caption, std::string(kApplicationTitle));
+        QVERIFY(!MemoLines(*window.Form).contains("Files closed"));
+        QVERIFY(!window->RunActive());
+    }
+
+  private:
+    kestrin::window::WindowEnvironment window_environment_;
+};
+
+QTEST_MAIN(ConvertTest)
+#include "convert_test.moc"

@@ -1,3 +1,137 @@
-int main() {
-    return 0;
+// ListBox1Click: what the operator's selection in the list becomes.
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "window_fixture.h"
+
+using namespace kestrin::testing;
+
+namespace {
+
+std::vector<std::string> FirstSelected(const TForm1& form) {
+    const auto& files = form.SelectedFiles();
+    return {files.begin(), files.begin() + form.SelectedCount()};
 }
+
+}  // namespace
+
+class SelectionTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        folder_ = std::make_unique<TempFolder>();
+        dir_ = folder_->Path().string();
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) {
+            folder_->Write(name, SmallBitmap());
+        }
+        window_ = std::make_unique<WindowUnderTest>(dir_);
+    }
+    void cleanup() {
+        window_.reset();
+        folder_.reset();
+    }
+
+    void threeSelectedFromTheBottomUp() {
+        TForm1& form = *window_->Form;
+        ClickRow(form.ListBox1, 3);
+        ClickRow(form.ListBox1, 2, Qt::ControlModifier);
+        ClickRow(form.ListBox1, 1, Qt::ControlModifier);
+        QCOMPARE(FirstSelected(form),
+                 (std::vector<std::string>{dir_ + "/b.bmp", dir_ + "/c.bmp", dir_ + "/d.bmp"}));
+        QCOMPARE(form.SelectedCount(), 3);
+        QCOMPARE(form.Edit1->text(), QString("(multiple)"));
+        QCOMPARE(form.StatusText(), QString("Ready. 3 files selected."));
+    }
+
+    void ctrlClickLeavesOne() {
+        TForm1& form = *window_->Form;
+        ClickRow(form.ListBox1, 0);
+        ClickRow(form.ListBox1, 1, Qt::ControlModifier);
+        QCOMPARE(form.SelectedCount(), 2);
+        ClickRow(form.ListBox1, 1, Qt::ControlModifier);
+        QCOMPARE(FirstSelected(form), std::vector<std::string>{dir_ + "/a.bmp"});
+        QCOMPARE(form.Edit1->text().toStdString(), dir_ + "/a.bmp");
+        QCOMPARE(form.StatusText(), QString("Ready. 1 files selected."));
+        QCOMPARE(form.ListBox1->currentRow(), 1);
+    }
+
+    void ctrlClickLeavesNone() {
+        TForm1& form = *window_->Form;
+        ClickRow(form.ListBox1, 2);
+        form.Edit1->setText("typed.bmp");
+        ClickRow(form.ListBox1, 2, Qt::ControlModifier);
+        QCOMPARE(form.SelectedCount(), 0);
+        QCOMPARE(form.Edit1->text(), QString("typed.bmp"));
+        QCOMPARE(form.StatusText(), QString("Ready. 0 files selected."));
+    }
+
+    void keyboardSelection() {
+        TForm1& form = *window_->Form;
+        form.ListBox1->setFocus();
+        QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(FirstSelected(form),
+                 (std::vector<std::string>{dir_ + "/a.bmp", dir_ + "/b.bmp", dir_ + "/c.bmp"}));
+        QCOMPARE(form.StatusText(), QString("Ready. 3 files selected."));
+        QTest::keyClick(form.ListBox1, Qt::Key_End);
+        QCOMPARE(FirstSelected(form), std::vector<std::string>{dir_ + "/d.bmp"});
+        QCOMPARE(form.Edit1->text().toStdString(), dir_ + "/d.bmp");
+    }
+
+    // A later, smaller selection replaces the front of the store; the run
+    // takes only as many entries as were selected.
+    void smallerSelectionAfterLarger() {
+        TForm1& form = *window_->Form;
+        form.OutputType->SetItemIndex(0);
+        ClickRow(form.ListBox1, 0);
+        ClickRow(form.ListBox1, 3, Qt::ShiftModifier);
+        QCOMPARE(form.SelectedCount(), 4);
+        ClickRow(form.ListBox1, 2);
+        ClickRow(form.ListBox1, 3, Qt::ControlModifier);
+        QCOMPARE(FirstSelected(form), (std::vector<std::string>{dir_ + "/c.bmp", dir_ + "/d.bmp"}));
+
+        const qsizetype before = MemoLines(form).size();
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        QStringList inputs = MemoLinesFrom(form, before).filter(QRegularExpression("^Input file:"));
+        QCOMPARE(inputs, Lines({"Input file:" + dir_ + "/c.bmp", "Input file:" + dir_ + "/d.bmp"}));
+    }
+
+    // More entries than the original store of 16385 had room for.
+    void selectionOfAnySize() {
+        TempFolder many;
+        const int count = 16390;
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%05d.bmp", i);
+            many.Write(name, {});
+        }
+        WindowUnderTest window(many.Path().string());
+        TForm1& form = *window.Form;
+        form.OutputType->SetItemIndex(0);
+        form.ListBox1->setFocus();
+        QTest::keyClick(form.ListBox1, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(form.SelectedCount(), count);
+        QCOMPARE(form.StatusText(), QString("Ready. 16390 files selected."));
+        const std::string last = many.Path().string() + "/f16389.bmp";
+        QCOMPARE(form.SelectedFiles().at(count - 1), last);
+
+        // Every entry reaches the run: each empty file gets its box.
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        QCOMPARE(window.Boxes.size(), std::size_t(count));
+        const QStringList lines = MemoLines(form);
+        QCOMPARE(lines.filter(QRegularExpression("^Input file:")).last().toStdString(),
+                 "Input file:" + last);
+        QCOMPARE(lines.last(), QString("Files closed"));
+    }
+
+  private:
+    std::unique_ptr<TempFolder> folder_;
+    std::string dir_;
+    std::unique_ptr<WindowUnderTest> window_;
+};
+
+QTEST_MAIN(SelectionTest)
+#include "selection_test.moc"
