@@ -69,6 +69,17 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
                    const std::string& Edit1Text, const std::string& OutputTypeCaption,
                    const std::string& OutputColorCaption, RunFeedback& feedback,
                    std::string& OutputPath) {
+    // The stages share one bitmap record and one pixel store, so a run that
+    // a front end starts from inside a pump of another run does nothing.
+    static bool active = false;
+    if (active) {
+        return;
+    }
+    struct ActiveGuard {
+        ActiveGuard() { active = true; }
+        ~ActiveGuard() { active = false; }
+    } guard;
+
     RunState run(feedback);
     run.HeaderMode = OutputTypeCaption == "Header";
     run.ColorMode = OutputColorCaption == "Color";

@@ -478,3 +478,38 @@ TEST_F(RunFixture, PathsOverTheLengthLimitEndTheRun) {
 
 }  // namespace
 }  // namespace kestrin::testing
+
+namespace kestrin::testing {
+namespace {
+
+// A front end whose pump starts another run, as a Convert click handled
+// during a run would.
+class ReenteringFeedback : public RecordingFeedback {
+  public:
+    std::vector<std::string> inputs;
+    std::string nestedOutput;
+    bool entered = false;
+
+    void PumpMessages() override {
+        if (!entered) {
+            entered = true;
+            RunConversion(1, inputs, inputs.front(), "Binary", "Color", *this, nestedOutput);
+        }
+    }
+};
+
+TEST_F(RunFixture, ARunStartedDuringARunDoesNothing) {
+    const std::string first = WriteBitmap("arrow.bmp", Arrow());
+    const std::string other = WriteBitmap("other.bmp", Arrow());
+    ReenteringFeedback reentering;
+    reentering.inputs = {other};
+    RunConversion(1, {}, first, "Header", "Color", reentering, outputPath);
+    EXPECT_TRUE(reentering.entered);
+    EXPECT_EQ(ReadFile(folder / "arrow.h"), Golden("arrow_color.h"));
+    EXPECT_FALSE(fs::exists(folder / "other.dat"));
+    EXPECT_EQ(std::count(reentering.events.begin(), reentering.events.end(), kSeparator), 1);
+    EXPECT_EQ(reentering.events.back(), "Files closed");
+}
+
+}  // namespace
+}  // namespace kestrin::testing
