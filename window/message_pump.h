@@ -10,7 +10,7 @@ namespace kestrin::window {
 // MinInterval has passed since it last did; and since even the clock costs a
 // little, it reads the clock only every CallsPerClockRead calls.
 struct PumpTiming {
-    std::chrono::steady_clock::duration MinInterval = std::chrono::milliseconds(5);
+    std::chrono::steady_clock::duration MinInterval = std::chrono::milliseconds(4);
     unsigned CallsPerClockRead = 64;
 
     // Every call handles the queue: for tests that act in the middle of a run.

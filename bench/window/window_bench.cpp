@@ -1,0 +1,173 @@
+// Times a Convert in the window, from the click to "Files closed", and how
+// long events posted meanwhile wait before the window handles them; and, in
+// turn with each window run so that both see the same load on the machine,
+// the command-line program converting the same file.
+//
+// Usage: kestrin_window_bench BITMAP KESTRIN_CONVERT [REPETITIONS]
+// Prints one line: key=value pairs, times in milliseconds.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "KestrinMediaUnit1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration span) {
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+// An event stamped with the moment it was posted.
+class StampedEvent : public QEvent {
+  public:
+    static QEvent::Type Kind() {
+        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return kind;
+    }
+    StampedEvent() : QEvent(Kind()), Posted(Clock::now()) {}
+    const Clock::time_point Posted;
+};
+
+// Notes, for every stamped event, when it was posted and when handled.
+class Probe : public QObject {
+  public:
+    struct Delivery {
+        Clock::time_point Posted;
+        Clock::time_point Handled;
+    };
+
+    bool event(QEvent* event) override {
+        if (event->type() != StampedEvent::Kind()) {
+            return QObject::event(event);
+        }
+        const auto& stamped = static_cast<const StampedEvent&>(*event);
+        std::lock_guard<std::mutex> lock(mutex_);
+        deliveries_.push_back({stamped.Posted, Clock::now()});
+        return true;
+    }
+
+    std::vector<Delivery> Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(deliveries_, {});
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<Delivery> deliveries_;
+};
+
+class BenchForm : public TForm1 {
+  public:
+    using TForm1::TForm1;
+    void AppendLog(const std::string& text) override {
+        TForm1::AppendLog(text);
+        if (text == "Files closed") {
+            FilesClosed = Clock::now();
+        }
+    }
+    Clock::time_point FilesClosed{};
+};
+
+void Settle(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::setlocale(LC_ALL, "");
+    QApplication application(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s BITMAP KESTRIN_CONVERT [REPETITIONS]\n", argv[0]);
+        return 2;
+    }
+    const std::string bitmap = std::filesystem::absolute(argv[1]).string();
+    // Absolute before the window makes the bitmap's folder the current one.
+    const QString convert = QString::fromStdString(std::filesystem::absolute(argv[2]).string());
+    const int repetitions = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+
+    bool failed = false;
+    kestrin::window::WindowEnvironment environment;
+    environment.ExecutablePath =
+        std::filesystem::path(bitmap).parent_path().string() + "/kestrin-media-converter";
+    environment.ShowBox = [&failed](QWidget*, const std::string& text, const std::string&) {
+        std::fprintf(stderr, "error box: %s\n", text.c_str());
+        failed = true;
+    };
+    BenchForm form(environment);
+    form.Edit1->setText(QString::fromStdString(bitmap));
+    form.show();
+    Settle(300);
+
+    Probe probe;
+    std::atomic<bool> posting{true};
+    std::thread poster([&] {
+        while (posting) {
+            QCoreApplication::postEvent(&probe, new StampedEvent);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
+    std::vector<double> runs;
+    std::vector<double> commandLine;
+    double longestWait = 0;
+    for (int i = 0; i < repetitions && !failed; ++i) {
+        QProcess process;
+        const auto started = Clock::now();
+        process.start(convert, {"-H", "-c", "-q", QString::fromStdString(bitmap)});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            std::fprintf(stderr, "%s failed: %s (exit code %d)\n", argv[2],
+                         qPrintable(process.errorString()), process.exitCode());
+            failed = true;
+            break;
+        }
+        commandLine.push_back(Milliseconds(Clock::now() - started));
+
+        Settle(50);
+        probe.Take();
+        const auto clicked = Clock::now();
+        form.ConvBtn->click();
+        const auto closed = form.FilesClosed;
+        QCoreApplication::processEvents();
+        runs.push_back(Milliseconds(closed - clicked));
+        for (const Probe::Delivery& delivery : probe.Take()) {
+            if (delivery.Posted >= clicked && delivery.Posted <= closed) {
+                longestWait =
+                    std::max(longestWait, Milliseconds(delivery.Handled - delivery.Posted));
+            }
+        }
+    }
+    posting = false;
+    poster.join();
+    if (failed || runs.empty()) {
+        return 1;
+    }
+
+    std::sort(runs.begin(), runs.end());
+    std::sort(commandLine.begin(), commandLine.end());
+    std::printf(
+        "window_median_ms=%.2f window_best_ms=%.2f convert_median_ms=%.2f convert_best_ms=%.2f "
+        "longest_wait_ms=%.2f runs=%zu\n",
+        runs[runs.size() / 2], runs.front(), commandLine[commandLine.size() / 2],
+        commandLine.front(), longestWait, runs.size());
+    return 0;
+}
