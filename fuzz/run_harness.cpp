@@ -73,15 +73,51 @@ bool EndsWith(const std::string& text, std::string_view tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The pixel count the run logged for its (single) input, if it got that far.
-std::optional<long long> LoggedPixelCount(const std::vector<std::string>& lines) {
-    constexpr std::string_view kLabel = "total pixel size=";
+std::optional<long long> LoggedNumber(const std::vector<std::string>& lines,
+                                      std::string_view label) {
     for (const auto& line : lines) {
-        if (line.rfind(kLabel, 0) == 0) {
-            return std::stoll(line.substr(kLabel.size()));
+        if (line.rfind(label, 0) == 0) {
+            return std::stoll(line.substr(label.size()));
         }
     }
     return std::nullopt;
+}
+
+// The colour bytes a converted bitmap must give, worked out here on their own
+// from the file: rows from the pixel-data offset (54 at the least), each
+// padded to four bytes, written top row first, red, green, blue.
+std::string ExpectedColorBytes(const std::uint8_t* data, std::size_t size, long long width,
+                               long long height) {
+    std::uint32_t offset = 0;
+    for (int i = 0; i < 4; ++i) {
+        offset |= static_cast<std::uint32_t>(data[10 + i]) << (8 * i);
+    }
+    const long long start = offset > 54 ? offset : 54;
+    const long long stride = 3 * width + width % 4;
+    std::string bytes;
+    for (long long row = height - 1; row >= 0; --row) {
+        for (long long column = 0; column < width; ++column) {
+            const long long at = start + row * stride + 3 * column;
+            if (at + 2 >= static_cast<long long>(size)) {
+                return "(pixel beyond the end of the file)";
+            }
+            bytes.push_back(static_cast<char>(data[at + 2]));
+            bytes.push_back(static_cast<char>(data[at + 1]));
+            bytes.push_back(static_cast<char>(data[at]));
+        }
+    }
+    return bytes;
+}
+
+// The values of a header file's data lines, as bytes.
+std::string HeaderValues(const std::string& text) {
+    std::string bytes;
+    std::size_t at = text.find("\r\n{\r\n");
+    while (at != std::string::npos && (at = text.find("0x", at)) != std::string::npos) {
+        bytes.push_back(static_cast<char>(std::stoi(text.substr(at + 2, 2), nullptr, 16)));
+        at += 4;
+    }
+    return bytes;
 }
 
 // What every run over a regular file in a writable folder must show,
@@ -112,7 +148,7 @@ std::string CheckOne(const Outcome& run, bool header, bool color, const std::str
         return name + ": the run did not end with \"Files closed\"";
     }
     const bool converted = Contains(log, kConversionFinishedLine);
-    const std::optional<long long> pixels = LoggedPixelCount(log);
+    const std::optional<long long> pixels = LoggedNumber(log, "total pixel size=");
     if (Contains(log, "reading BMP file...") && (!pixels || *pixels > 413000)) {
         return name + ": pixels read beyond the limit";
     }
@@ -144,6 +180,8 @@ std::string ConvertInAllModes(const std::uint8_t* data, std::size_t size) {
     const std::string input =
         Folder().Write("input.bmp", std::vector<std::uint8_t>(data, data + size));
 
+    std::string headerColor;
+    std::string headerGrey;
     for (bool header : {true, false}) {
         Outcome color = Run({input}, header, true);
         Outcome grey = Run({input}, header, false);
@@ -162,6 +200,20 @@ std::string ConvertInAllModes(const std::uint8_t* data, std::size_t size) {
         }
         if (!header && grey.output.size() * 3 != color.output.size()) {
             return "Binary: colour output is not three times the grey one";
+        }
+        if (header) {
+            headerColor = HeaderValues(color.output);
+            headerGrey = HeaderValues(grey.output);
+        } else if (!color.ioError &&
+                   Contains(color.feedback.LogAndBoxes(), kConversionFinishedLine)) {
+            const std::vector<std::string> log = color.feedback.LogAndBoxes();
+            if (color.output != ExpectedColorBytes(data, size, *LoggedNumber(log, "resolution x="),
+                                                   *LoggedNumber(log, "resolution y="))) {
+                return "Binary Color: the bytes differ from the file's pixels";
+            }
+            if (headerColor != color.output || headerGrey != grey.output) {
+                return "Header and Binary hold different values";
+            }
         }
     }
 
