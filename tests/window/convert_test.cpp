@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,38 +13,6 @@
 using namespace kestrin::testing;
 
 namespace {
-
-// What a message box showed, taken while it was open.
-struct SeenBox {
-    QString Title;
-    QString Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons Buttons;
-    QWidget* Parent = nullptr;
-    Qt::WindowModality Modality = Qt::NonModal;
-    QString LastLogLine;
-    bool RunActive = false;
-};
-
-// Watches for the next modal message box, notes what it shows and closes it
-// with its OK button.
-void CloseNextBox(const TForm1& form, SeenBox& seen) {
-    auto* watch = new QTimer;
-    watch->setInterval(10);
-    QObject::connect(watch, &QTimer::timeout, [watch, &form, &seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return;
-        }
-        watch->stop();
-        watch->deleteLater();
-        seen = {box->windowTitle(),     box->text(),         box->icon(),
-                box->standardButtons(), box->parentWidget(), box->windowModality(),
-                MemoLines(form).last(), form.RunActive()};
-        box->button(QMessageBox::Ok)->click();
-    });
-    watch->start();
-}
 
 std::vector<std::string> OneInputLog(const std::string& input, const std::string& output) {
     return {Separator(),
@@ -176,7 +143,7 @@ class ConvertTest : public QObject {
         const qsizetype before = MemoLines(form).size();
 
         SeenBox seen;
-        CloseNextBox(form, seen);
+        CloseNextBox(seen);
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
 
         QCOMPARE(seen.Title, QString("Input File Error"));
@@ -208,7 +175,7 @@ class ConvertTest : public QObject {
         const qsizetype before = MemoLines(form).size();
 
         SeenBox seen;
-        CloseNextBox(form, seen);
+        CloseNextBox(seen);
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
 
         QCOMPARE(seen.Text, QString("E/A-Fehler 103."));

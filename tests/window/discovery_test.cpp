@@ -146,13 +146,23 @@ class DiscoveryTest : public QObject {
         QCOMPARE(form.StatusText(), QString("Ready. 6 files found."));
     }
 
+    // The application's error box, before the window is first shown; then
+    // the window opens with what FormCreate had done.
     void failedChangeOfDirectory() {
         const std::string dir = "/nonexistent-kestrin-folder/inner";
-        WindowUnderTest window(dir);
+        SeenBox seen;
+        CloseNextBox(seen);
+        WindowUnderTest window({dir + "/" + kProgramName, kestrin::window::ShowCriticalBox,
+                                kestrin::window::PumpTiming::EveryCall()});
         const TForm1& form = *window.Form;
 
-        const std::vector<RecordedBox> expected = {{"Datei nicht gefunden.", kApplicationTitle}};
-        QCOMPARE(window.Boxes, expected);
+        QCOMPARE(seen.Text, QString("Datei nicht gefunden."));
+        QCOMPARE(seen.Title, QString(kApplicationTitle));
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
+        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(seen.Parent, &form);
+        QCOMPARE(seen.LastLogLine.toStdString(), "Directory : " + dir);
+        QVERIFY(!seen.ParentVisible);
         QCOMPARE(MemoLines(form), Lines({"", "Directory : " + dir}));
         QCOMPARE(form.ListBox1->count(), 0);
         QCOMPARE(form.SelectedCount(), 0);

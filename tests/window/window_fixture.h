@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTest>
@@ -93,6 +94,47 @@ inline void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers
 // is queued just before the run starts.
 inline void AtNextPump(std::function<void()> action) {
     QTimer::singleShot(0, std::move(action));
+}
+
+// What a message box showed, taken while it was open, and the state of the
+// window that owns it at that moment.
+struct SeenBox {
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons Buttons;
+    QWidget* Parent = nullptr;
+    Qt::WindowModality Modality = Qt::NonModal;
+    QString LastLogLine;
+    bool RunActive = false;
+    bool ParentVisible = false;
+};
+
+// Watches for the next modal message box, notes what it shows and closes it
+// with its OK button.
+inline void CloseNextBox(SeenBox& seen) {
+    auto* watch = new QTimer;
+    watch->setInterval(10);
+    QObject::connect(watch, &QTimer::timeout, [watch, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        watch->stop();
+        watch->deleteLater();
+        const auto* form = qobject_cast<const TForm1*>(box->parentWidget());
+        seen = {box->windowTitle(),
+                box->text(),
+                box->icon(),
+                box->standardButtons(),
+                box->parentWidget(),
+                box->windowModality(),
+                form != nullptr ? MemoLines(*form).last() : QString(),
+                form != nullptr && form->RunActive(),
+                form != nullptr && form->isVisible()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch->start();
 }
 
 // Worked bitmap: 2 x 2, the file's first row blue and white, the second red
