@@ -35,3 +35,8 @@ echo "kestrin-convert (header, colour): $(best "$convert" -q "$work/large.bmp") 
 echo "xxd -i of the same bitmap:        $(best sh -c "xxd -i '$work/large.bmp' > '$work/xxd.h'") ms"
 peak=$( { /usr/bin/time -f '%M' "$convert" -q "$work/large.bmp" >/dev/null; } 2>&1 | tail -1)
 echo "peak memory of kestrin-convert:   ${peak} kB (target < 10240 kB)"
+
+if [ -x "$build/bench/window/kestrin_window_bench" ]; then
+    echo
+    "$(dirname "$0")/window-bench.sh" "$build"
+fi
