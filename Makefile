@@ -26,6 +26,10 @@ build: configure
 
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+# CI runs the whole suite once more under the sanitizers.
+ifneq ($(CI),)
+	$(MAKE) test-sanitize
+endif
 
 run: build
 	./scripts/run-window.sh $(BUILD_DIR)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-qpa-plugins libgl-dev xvfb xauth clang-format python3 time xxd)
+          qt6-base-dev qt6-qpa-plugins libgl-dev xvfb xauth clang-format python3 time xxd valgrind)
 if [ "${KESTRIN_WITH_CLANG:-0}" = 1 ]; then
     packages+=(clang libclang-rt-14-dev)
 fi
