@@ -40,3 +40,8 @@ if [ -x "$build/bench/window/kestrin_window_bench" ]; then
     echo
     "$(dirname "$0")/window-bench.sh" "$build"
 fi
+
+if [ -x "$build/bench/window/kestrin_long_list_bench" ]; then
+    echo
+    "$(dirname "$0")/long-list-bench.sh" "$build"
+fi

@@ -8,68 +8,24 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "KestrinMediaUnit1.h"
+#include "event_probe.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration span) {
-    return std::chrono::duration<double, std::milli>(span).count();
-}
-
-// An event stamped with the moment it was posted.
-class StampedEvent : public QEvent {
-  public:
-    static QEvent::Type Kind() {
-        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return kind;
-    }
-    StampedEvent() : QEvent(Kind()), Posted(Clock::now()) {}
-    const Clock::time_point Posted;
-};
-
-// Notes, for every stamped event, when it was posted and when handled.
-class Probe : public QObject {
-  public:
-    struct Delivery {
-        Clock::time_point Posted;
-        Clock::time_point Handled;
-    };
-
-    bool event(QEvent* event) override {
-        if (event->type() != StampedEvent::Kind()) {
-            return QObject::event(event);
-        }
-        const auto& stamped = static_cast<const StampedEvent&>(*event);
-        std::lock_guard<std::mutex> lock(mutex_);
-        deliveries_.push_back({stamped.Posted, Clock::now()});
-        return true;
-    }
-
-    std::vector<Delivery> Take() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::exchange(deliveries_, {});
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<Delivery> deliveries_;
-};
+using kestrin::bench::Clock;
+using kestrin::bench::Milliseconds;
 
 class BenchForm : public TForm1 {
   public:
@@ -118,14 +74,8 @@ int main(int argc, char* argv[]) {
     form.show();
     Settle(300);
 
-    Probe probe;
-    std::atomic<bool> posting{true};
-    std::thread poster([&] {
-        while (posting) {
-            QCoreApplication::postEvent(&probe, new StampedEvent);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    kestrin::bench::Probe probe;
+    auto poster = std::make_unique<kestrin::bench::Poster>(probe);
 
     std::vector<double> runs;
     std::vector<double> commandLine;
@@ -149,15 +99,10 @@ int main(int argc, char* argv[]) {
         const auto closed = form.FilesClosed;
         QCoreApplication::processEvents();
         runs.push_back(Milliseconds(closed - clicked));
-        for (const Probe::Delivery& delivery : probe.Take()) {
-            if (delivery.Posted >= clicked && delivery.Posted <= closed) {
-                longestWait =
-                    std::max(longestWait, Milliseconds(delivery.Handled - delivery.Posted));
-            }
-        }
+        longestWait =
+            std::max(longestWait, kestrin::bench::LongestWait(probe.Take(), clicked, closed));
     }
-    posting = false;
-    poster.join();
+    poster.reset();
     if (failed || runs.empty()) {
         return 1;
     }

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The window over a long list: COUNT (default 20,000) 8 x 8 bitmaps in the
+# program's folder, all selected with Ctrl+A and converted in one run (Header,
+# Color), beside the same window over a single bitmap. Reports the start-up
+# (window construction with FormCreate), the run from the click to
+# "Files closed", the waits of events posted during the run (target: at most
+# 16 ms) and the process's memory at each step.
+# Usage: bench/long-list-bench.sh [BUILD_DIR] [COUNT]
+set -euo pipefail
+
+build=${1:-build}
+count=${2:-20000}
+bench="$build/bench/window/kestrin_long_list_bench"
+[ -x "$bench" ] || { echo "missing $bench: build first" >&2; exit 1; }
+
+# The window paints for real: on the display, else under a virtual X server.
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    run() { "$bench" "$@" 2>/dev/null; }
+    platform="display"
+elif command -v xvfb-run >/dev/null; then
+    run() { xvfb-run -a "$bench" "$@" 2>/dev/null; }
+    platform="Xvfb"
+else
+    run() { QT_QPA_PLATFORM=offscreen "$bench" "$@" 2>/dev/null; }
+    platform="offscreen"
+fi
+one=$(run 1)
+many=$(run "$count")
+
+python3 - "$one" "$many" "$platform" <<'PY'
+import sys
+def parse(line):
+    return {k: float(x) for k, x in (pair.split("=") for pair in line.split())}
+one, many, platform = parse(sys.argv[1]), parse(sys.argv[2]), sys.argv[3]
+n = int(many["count"])
+print(f"Long list: {n} bitmaps of 8 x 8, all selected, one Convert (Header, Color) ({platform})")
+print(f"{'':36}{'1 bitmap':>12}{f'{n} bitmaps':>16}")
+def row(label, key, unit, scale=1.0):
+    print(f"{label:36}{one[key] * scale:>10.1f} {unit:<3}{many[key] * scale:>12.1f} {unit}")
+row("start-up (window with FormCreate)", "startup_ms", "ms")
+row("run, click to 'Files closed'", "run_ms", "ms")
+row("longest wait of a posted event", "longest_wait_ms", "ms")
+row("99th percentile of those waits", "p99_wait_ms", "ms")
+row("memory after start-up (VmRSS)", "rss_started_kb", "MB", 1 / 1024)
+row("memory after the run (VmRSS)", "rss_after_kb", "MB", 1 / 1024)
+row("peak memory (VmHWM)", "peak_kb", "MB", 1 / 1024)
+row("memory after the run, log emptied", "rss_without_log_kb", "MB", 1 / 1024)
+print(f"{'log lines in Memo1':36}{int(one['log_lines']):>10}    {int(many['log_lines']):>12}")
+wait = many["longest_wait_ms"]
+print(f"waits over 16 ms during the {n}-bitmap run: {int(many['waits_over_16ms'])} "
+      f"of {int(many['waits'])}; longest {wait:.2f} ms, target <= 16: "
+      + ("met" if wait <= 16 else "MISSED"))
+run_growth = (many["rss_after_kb"] - many["rss_selected_kb"]) * 1024
+print(f"memory added by the run: {run_growth / 2**20:.1f} MB for {int(many['run_lines'])} log lines, "
+      f"{run_growth / many['run_lines']:.0f} bytes per line kept in Memo1")
+PY
