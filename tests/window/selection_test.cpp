@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 #include "window_fixture.h"
 
@@ -99,32 +100,43 @@ class SelectionTest : public QObject {
         QCOMPARE(inputs, Lines({"Input file:" + dir_ + "/c.bmp", "Input file:" + dir_ + "/d.bmp"}));
     }
 
-    // More entries than the original store of 16385 had room for.
-    void selectionOfAnySize() {
+    // A long list, far past the original store of 16385 entries, selected
+    // whole and converted in one run. Most entries are empty files; the
+    // three bitmaps among them, at the top, in the middle and at the bottom,
+    // all reach the one output.
+    void longListConvertedWhole() {
         TempFolder many;
-        const int count = 16390;
+        const int count = 20000;
+        const std::vector<int> bitmaps = {0, count / 2, count - 1};
         for (int i = 0; i < count; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "f%05d.bmp", i);
-            many.Write(name, {});
+            const bool bitmap = std::find(bitmaps.begin(), bitmaps.end(), i) != bitmaps.end();
+            many.Write(name, bitmap ? SmallBitmap() : std::vector<std::uint8_t>{});
         }
         WindowUnderTest window(many.Path().string());
         TForm1& form = *window.Form;
+        QCOMPARE(form.ListBox1->count(), count);
         form.OutputType->SetItemIndex(0);
         form.ListBox1->setFocus();
         QTest::keyClick(form.ListBox1, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(form.SelectedCount(), count);
-        QCOMPARE(form.StatusText(), QString("Ready. 16390 files selected."));
-        const std::string last = many.Path().string() + "/f16389.bmp";
+        QCOMPARE(form.StatusText(), QString("Ready. 20000 files selected."));
+        const std::string last = many.Path().string() + "/f19999.bmp";
         QCOMPARE(form.SelectedFiles().at(count - 1), last);
 
         // Every entry reaches the run: each empty file gets its box.
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
-        QCOMPARE(window.Boxes.size(), std::size_t(count));
+        QCOMPARE(window.Boxes.size(), std::size_t(count) - bitmaps.size());
         const QStringList lines = MemoLines(form);
+        QCOMPARE(lines.filter(QRegularExpression("^Input file:")).size(), count);
         QCOMPARE(lines.filter(QRegularExpression("^Input file:")).last().toStdString(),
                  "Input file:" + last);
+        QCOMPARE(lines.filter("OK - Conversion finished").size(), qsizetype(bitmaps.size()));
         QCOMPARE(lines.last(), QString("Files closed"));
+        const std::string pixels =
+            Bytes({0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+        QCOMPARE(ReadFile(many / "f00000.dat"), pixels + pixels + pixels);
     }
 
   private:
