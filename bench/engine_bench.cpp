@@ -48,8 +48,8 @@ TempFolder& Folder() {
 
 const std::string& Input() {
     static const std::string path = [] {
-        kestrin::testing::BitmapSpec spec = kestrin::testing::PatternBitmap(700, 590);
-        return Folder().Write("large.bmp", kestrin::testing::BuildBitmap(spec));
+        kestrin::testing::BitmapLayout layout = kestrin::testing::PatternBitmap(700, 590);
+        return Folder().Write("large.bmp", kestrin::testing::BuildBitmap(layout));
     }();
     return path;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using kestrin::testing::BitmapSpec;
+using kestrin::testing::BitmapLayout;
 using kestrin::testing::BuildBitmap;
 using kestrin::testing::PatternBitmap;
 using kestrin::testing::Rgb;
@@ -40,12 +40,12 @@ int main(int argc, char* argv[]) {
     std::filesystem::create_directories(folder);
 
     // The two worked bitmaps: 2 x 2 colours, and 3 x 4 greys.
-    BitmapSpec arrow;
+    BitmapLayout arrow;
     arrow.widthField = 2;
     arrow.heightField = 2;
     arrow.pixels = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}};
     Write(folder, "arrow.bmp", BuildBitmap(arrow));
-    BitmapSpec f1;
+    BitmapLayout f1;
     f1.widthField = 3;
     f1.heightField = 4;
     for (int i = 1; i <= 12; ++i) {
@@ -62,10 +62,10 @@ int main(int argc, char* argv[]) {
     Write(folder, "eleven.bmp", BuildBitmap(PatternBitmap(11, 1)));
 
     // Pixel data behind a larger information header and behind a palette.
-    BitmapSpec v5 = PatternBitmap(3, 3);
+    BitmapLayout v5 = PatternBitmap(3, 3);
     v5.infoHeaderSize = 124;
     Write(folder, "v5-header.bmp", BuildBitmap(v5));
-    BitmapSpec palette = PatternBitmap(2, 2);
+    BitmapLayout palette = PatternBitmap(2, 2);
     palette.gapBytes = 8;
     Write(folder, "palette.bmp", BuildBitmap(palette));
 
@@ -73,23 +73,23 @@ int main(int argc, char* argv[]) {
     std::vector<std::uint8_t> notBitmap = BuildBitmap(arrow);
     notBitmap[1] = 'A';
     Write(folder, "signature.bmp", notBitmap);
-    BitmapSpec sixteen;
+    BitmapLayout sixteen;
     sixteen.widthField = 100;
     sixteen.heightField = 100;
     sixteen.bitsPerPixel = 16;
     Write(folder, "16bit.bmp", BuildBitmap(sixteen));
-    BitmapSpec large;
+    BitmapLayout large;
     large.widthField = 643;
     large.heightField = 643;
     Write(folder, "too-large.bmp", BuildBitmap(large));
-    BitmapSpec limit;
+    BitmapLayout limit;
     limit.widthField = 413000;
     limit.heightField = 1;
     Write(folder, "at-limit-header-only.bmp", BuildBitmap(limit));
-    BitmapSpec topDown = PatternBitmap(2, 2);
+    BitmapLayout topDown = PatternBitmap(2, 2);
     topDown.heightField = static_cast<std::uint32_t>(-2);
     Write(folder, "top-down.bmp", BuildBitmap(topDown));
-    BitmapSpec empty;
+    BitmapLayout empty;
     empty.widthField = 0;
     empty.heightField = 7;
     Write(folder, "no-pixels.bmp", BuildBitmap(empty));

@@ -138,10 +138,10 @@ std::vector<CliCase> Cases() {
          "Input File Error: Error - File is no bitmap !\n"},
         {"too many pixels",
          [](const TempFolder& f) {
-             BitmapSpec spec;
-             spec.widthField = 1000;
-             spec.heightField = 414;
-             f.Write("big.bmp", BuildBitmap(spec));
+             BitmapLayout layout;
+             layout.widthField = 1000;
+             layout.heightField = 414;
+             f.Write("big.bmp", BuildBitmap(layout));
          },
          {"big.bmp"},
          1,
@@ -152,11 +152,11 @@ std::vector<CliCase> Cases() {
          "Input Format Error: Error - bitmap too large!\n"},
         {"too large and not 24 bits",
          [](const TempFolder& f) {
-             BitmapSpec spec;
-             spec.widthField = 1000;
-             spec.heightField = 414;
-             spec.bitsPerPixel = 8;
-             f.Write("big.bmp", BuildBitmap(spec));
+             BitmapLayout layout;
+             layout.widthField = 1000;
+             layout.heightField = 414;
+             layout.bitsPerPixel = 8;
+             f.Write("big.bmp", BuildBitmap(layout));
          },
          {"big.bmp"},
          1,
@@ -169,11 +169,11 @@ std::vector<CliCase> Cases() {
          "Input Format Error: Error - No 24 bit/pixel bitmap !\n"},
         {"sixteen bits",
          [](const TempFolder& f) {
-             BitmapSpec spec;
-             spec.widthField = 100;
-             spec.heightField = 100;
-             spec.bitsPerPixel = 16;
-             f.Write("deep.bmp", BuildBitmap(spec));
+             BitmapLayout layout;
+             layout.widthField = 100;
+             layout.heightField = 100;
+             layout.bitsPerPixel = 16;
+             f.Write("deep.bmp", BuildBitmap(layout));
          },
          {"--binary", "deep.bmp"},
          1,

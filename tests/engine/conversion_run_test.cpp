@@ -23,19 +23,19 @@ std::string Golden(const std::string& name) {
 }
 
 // The 2 x 2 arrow: the file's first row (the picture's bottom) is blue, white.
-BitmapSpec Arrow() {
-    BitmapSpec spec;
-    spec.widthField = 2;
-    spec.heightField = 2;
-    spec.pixels = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}};
-    return spec;
+BitmapLayout Arrow() {
+    BitmapLayout layout;
+    layout.widthField = 2;
+    layout.heightField = 2;
+    layout.pixels = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}};
+    return layout;
 }
 
 // A 3 x 4 bitmap whose pixels come out as the given grey values.
-BitmapSpec GreyBitmap(const std::vector<int>& greys) {
-    BitmapSpec spec;
-    spec.widthField = 3;
-    spec.heightField = 4;
+BitmapLayout GreyBitmap(const std::vector<int>& greys) {
+    BitmapLayout layout;
+    layout.widthField = 3;
+    layout.heightField = 4;
     for (int grey : greys) {
         int level = 0;
         while (level < 256 &&
@@ -46,9 +46,9 @@ BitmapSpec GreyBitmap(const std::vector<int>& greys) {
         }
         EXPECT_LT(level, 256) << "no grey level gives " << grey;
         auto value = static_cast<std::uint8_t>(level);
-        spec.pixels.push_back({value, value, value});
+        layout.pixels.push_back({value, value, value});
     }
-    return spec;
+    return layout;
 }
 
 TEST_F(RunFixture, ArrowInColourMatchesTheExpectedHeaderAndBinary) {
@@ -158,14 +158,14 @@ TEST_F(RunFixture, EmptyEditFieldLogsNoFileGiven) {
 TEST_F(RunFixture, EveryRowPaddingIsSkippedAndRowsComeOutTopDown) {
     for (std::uint32_t width = 1; width <= 5; ++width) {
         SCOPED_TRACE(width);
-        const BitmapSpec spec = PatternBitmap(width, 3);
-        const std::string input = WriteBitmap("w.bmp", spec);
+        const BitmapLayout layout = PatternBitmap(width, 3);
+        const std::string input = WriteBitmap("w.bmp", layout);
         Run({input}, /*header=*/false);
         ASSERT_FALSE(ioError);
         std::string expected;
         for (int row = 2; row >= 0; --row) {
             for (std::uint32_t x = 0; x < width; ++x) {
-                const Rgb& p = spec.pixels[static_cast<std::size_t>(row) * width + x];
+                const Rgb& p = layout.pixels[static_cast<std::size_t>(row) * width + x];
                 expected += {static_cast<char>(p.red), static_cast<char>(p.green),
                              static_cast<char>(p.blue)};
             }
@@ -176,14 +176,14 @@ TEST_F(RunFixture, EveryRowPaddingIsSkippedAndRowsComeOutTopDown) {
 
 TEST_F(RunFixture, HeaderDataLinesHoldTenPixels) {
     // 11 pixels in grey: a line of ten ending in a comma, then one without.
-    BitmapSpec spec;
-    spec.widthField = 11;
-    spec.heightField = 1;
+    BitmapLayout layout;
+    layout.widthField = 11;
+    layout.heightField = 1;
     for (int i = 0; i < 11; ++i) {
-        spec.pixels.push_back({0, 0, 0});
+        layout.pixels.push_back({0, 0, 0});
     }
-    spec.pixels[10] = {255, 255, 255};
-    Run({WriteBitmap("eleven.bmp", spec)}, /*header=*/true, /*color=*/false);
+    layout.pixels[10] = {255, 255, 255};
+    Run({WriteBitmap("eleven.bmp", layout)}, /*header=*/true, /*color=*/false);
     const std::string text = ReadFile(folder / "eleven.h");
     const std::string data =
         "{\r\n0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,\r\n0xFF\r\n} };\r\n";
@@ -237,10 +237,10 @@ TEST_F(RunFixture, ReadOnlyInputConverts) {
 }
 
 TEST_F(RunFixture, PixelLimitAndBitDepthRejectionsGoOnWithTheNextInput) {
-    BitmapSpec tooLarge;
+    BitmapLayout tooLarge;
     tooLarge.widthField = 413001;
     tooLarge.heightField = 1;
-    BitmapSpec sixteenBit;
+    BitmapLayout sixteenBit;
     sixteenBit.widthField = 100;
     sixteenBit.heightField = 100;
     sixteenBit.bitsPerPixel = 16;
@@ -270,11 +270,11 @@ TEST_F(RunFixture, PixelLimitAndBitDepthRejectionsGoOnWithTheNextInput) {
 }
 
 TEST_F(RunFixture, ExactlyTheLimitIsAccepted) {
-    BitmapSpec spec;
-    spec.widthField = 413000;
-    spec.heightField = 1;
-    spec.pixels.assign(413000, {1, 2, 3});
-    Run({WriteBitmap("limit.bmp", spec)}, /*header=*/false);
+    BitmapLayout layout;
+    layout.widthField = 413000;
+    layout.heightField = 1;
+    layout.pixels.assign(413000, {1, 2, 3});
+    Run({WriteBitmap("limit.bmp", layout)}, /*header=*/false);
     EXPECT_FALSE(ioError);
     EXPECT_EQ(ReadFile(folder / "limit.dat").size(), 3u * 413000);
     EXPECT_EQ(feedback.LogAndBoxes().back(), "Files closed");
@@ -295,10 +295,10 @@ TEST_F(RunFixture, HeaderCompilesWhateverTheLastInputDid) {
     const std::string good = WriteBitmap("good.bmp", Arrow());
     const std::string second = WriteBitmap("second.bmp", Arrow());
     const std::string bad = folder.Write("bad.bmp", {'x', 'y'});
-    BitmapSpec emptySpec;
-    emptySpec.widthField = 0;
-    emptySpec.heightField = 7;
-    const std::string noPixels = WriteBitmap("nopixels.bmp", emptySpec);
+    BitmapLayout emptyLayout;
+    emptyLayout.widthField = 0;
+    emptyLayout.heightField = 7;
+    const std::string noPixels = WriteBitmap("nopixels.bmp", emptyLayout);
     auto truncated = BuildBitmap(Arrow());
     truncated.resize(62);  // the first row whole, the second missing
     const std::string cut = folder.Write("cut.bmp", truncated);
@@ -325,7 +325,7 @@ TEST_F(RunFixture, HeaderCompilesWhateverTheLastInputDid) {
 
 TEST_F(RunFixture, PixelDataAfterALargerHeaderOrAPaletteIsFoundByItsOffset) {
     const std::string classic = WriteBitmap("classic.bmp", PatternBitmap(3, 2));
-    BitmapSpec modern = PatternBitmap(3, 2);
+    BitmapLayout modern = PatternBitmap(3, 2);
     modern.infoHeaderSize = 124;
     modern.gapBytes = 1024;
     const std::string shifted = WriteBitmap("shifted.bmp", modern);
@@ -425,7 +425,7 @@ TEST_F(RunFixture, AnIoErrorClosesTheRunsFilesAndKeepsWhatWasWritten) {
 TEST_F(RunFixture, DiskFullShowsAtTheWriteThatFillsTheBufferOrAtTheClose) {
     struct Case {
         const char* what;
-        BitmapSpec spec;
+        BitmapLayout layout;
         bool header;
         const char* lastLog;
     };
@@ -437,7 +437,7 @@ TEST_F(RunFixture, DiskFullShowsAtTheWriteThatFillsTheBufferOrAtTheClose) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         feedback.events.clear();
-        const std::string input = WriteBitmap("full.bmp", c.spec);
+        const std::string input = WriteBitmap("full.bmp", c.layout);
         const std::string output = folder / (c.header ? "full.h" : "full.dat");
         fs::remove(output);
         fs::create_symlink("/dev/full", output);

@@ -69,21 +69,21 @@ std::vector<ReaderCase> Cases() {
 TEST_F(RunFixture, HeaderFieldsAndEarlyEndsGiveTheirLogLines) {
     for (const ReaderCase& c : Cases()) {
         SCOPED_TRACE(c.what);
-        BitmapSpec spec;
-        spec.widthField = c.widthField;
-        spec.heightField = c.heightField;
+        BitmapLayout layout;
+        layout.widthField = c.widthField;
+        layout.heightField = c.heightField;
         std::vector<std::uint8_t> bytes;
         if (c.fileSize == 0) {
-            spec = PatternBitmap(c.widthField & 0xFFFFFF, c.heightField & 0xFFFFFF);
-            spec.widthField = c.widthField;
-            spec.heightField = c.heightField;
+            layout = PatternBitmap(c.widthField & 0xFFFFFF, c.heightField & 0xFFFFFF);
+            layout.widthField = c.widthField;
+            layout.heightField = c.heightField;
             if ((c.widthField & 0xFFFFFF) * std::uint64_t{c.heightField & 0xFFFFFF} > 413000) {
-                spec.pixels.clear();
+                layout.pixels.clear();
             }
-            bytes = BuildBitmap(spec);
+            bytes = BuildBitmap(layout);
             bytes.insert(bytes.end(), 5, 0xEE);
         } else {
-            bytes = BuildBitmap(spec);
+            bytes = BuildBitmap(layout);
             bytes.resize(c.fileSize, 0x11);
         }
         const std::string input = folder.Write("case.bmp", bytes);

@@ -34,8 +34,8 @@ class RunFixture : public ::testing::Test {
     void SetUp() override { SetClockForTesting(FixedMoment); }
     void TearDown() override { SetClockForTesting({}); }
 
-    std::string WriteBitmap(const std::string& name, const BitmapSpec& spec) {
-        return folder.Write(name, BuildBitmap(spec));
+    std::string WriteBitmap(const std::string& name, const BitmapLayout& layout) {
+        return folder.Write(name, BuildBitmap(layout));
     }
 
     // Runs with the inputs given the way the window gives them: one input

@@ -33,12 +33,12 @@ inline LocalDateTime FixedMoment() {
 }
 
 // A 1 x 1 bitmap whose one pixel is red 0x12, green 0x34, blue 0x56.
-inline BitmapSpec OnePixel() {
-    BitmapSpec spec;
-    spec.widthField = 1;
-    spec.heightField = 1;
-    spec.pixels = {{0x12, 0x34, 0x56}};
-    return spec;
+inline BitmapLayout OnePixel() {
+    BitmapLayout layout;
+    layout.widthField = 1;
+    layout.heightField = 1;
+    layout.pixels = {{0x12, 0x34, 0x56}};
+    return layout;
 }
 
 inline std::string Bytes(std::initializer_list<unsigned> values) {

@@ -78,10 +78,10 @@ class HostileDimensionsTest : public HardeningTest,
 
 TEST_P(HostileDimensionsTest, AreExactAndCostNoPixelReadOrAllocation) {
     const HostileCase& c = GetParam();
-    BitmapSpec spec;
-    spec.widthField = c.widthField;
-    spec.heightField = c.heightField;
-    std::vector<std::uint8_t> bytes = BuildBitmap(spec);
+    BitmapLayout layout;
+    layout.widthField = c.widthField;
+    layout.heightField = c.heightField;
+    std::vector<std::uint8_t> bytes = BuildBitmap(layout);
     bytes.insert(bytes.end(), 4096, 0x5A);  // pixels enough to read, if it tried
     const std::string input = folder.Write("huge.bmp", bytes);
 
@@ -108,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(Headers, HostileDimensionsTest, ::testing::ValuesIn(kHo
 // In Header mode a rejected bitmap declares nothing, so no row size is ever
 // computed from a size that was refused; the file keeps its prolog alone.
 TEST_F(HardeningTest, LargestDimensionsInHeaderModeLeaveThePrologOnly) {
-    BitmapSpec spec;
-    spec.widthField = 0xFFFFFF;
-    spec.heightField = 0xFFFFFF;
-    const std::string input = folder.Write("huge.bmp", BuildBitmap(spec));
+    BitmapLayout layout;
+    layout.widthField = 0xFFFFFF;
+    layout.heightField = 0xFFFFFF;
+    const std::string input = folder.Write("huge.bmp", BuildBitmap(layout));
 
     Result result = Run({input}, true, false);
 

@@ -15,7 +15,7 @@ struct Rgb {
 // The bytes of a bitmap file: 14-byte file header, an information header of
 // `infoHeaderSize` bytes (40 for the classic one), `gapBytes` more before the
 // rows (a palette, say), then the rows in file order, each padded to four bytes.
-struct BitmapSpec {
+struct BitmapLayout {
     std::uint32_t widthField = 0;
     std::uint32_t heightField = 0;
     std::uint16_t bitsPerPixel = 24;
@@ -31,20 +31,20 @@ inline void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::size_t at, st
     }
 }
 
-inline std::vector<std::uint8_t> BuildBitmap(const BitmapSpec& spec) {
-    const std::size_t headerSize = 14 + spec.infoHeaderSize + spec.gapBytes;
+inline std::vector<std::uint8_t> BuildBitmap(const BitmapLayout& layout) {
+    const std::size_t headerSize = 14 + layout.infoHeaderSize + layout.gapBytes;
     std::vector<std::uint8_t> bytes(headerSize, 0);
     bytes[0] = 'B';
     bytes[1] = 'M';
     PutLittleEndian(bytes, 10, headerSize, 4);
-    PutLittleEndian(bytes, 14, spec.infoHeaderSize, 4);
-    PutLittleEndian(bytes, 18, spec.widthField, 4);
-    PutLittleEndian(bytes, 22, spec.heightField, 4);
+    PutLittleEndian(bytes, 14, layout.infoHeaderSize, 4);
+    PutLittleEndian(bytes, 18, layout.widthField, 4);
+    PutLittleEndian(bytes, 22, layout.heightField, 4);
     PutLittleEndian(bytes, 26, 1, 2);
-    PutLittleEndian(bytes, 28, spec.bitsPerPixel, 2);
-    const std::size_t width = spec.widthField & 0xFFFFFF;
+    PutLittleEndian(bytes, 28, layout.bitsPerPixel, 2);
+    const std::size_t width = layout.widthField & 0xFFFFFF;
     std::size_t column = 0;
-    for (const Rgb& pixel : spec.pixels) {
+    for (const Rgb& pixel : layout.pixels) {
         bytes.push_back(pixel.blue);
         bytes.push_back(pixel.green);
         bytes.push_back(pixel.red);
@@ -58,16 +58,16 @@ inline std::vector<std::uint8_t> BuildBitmap(const BitmapSpec& spec) {
 }
 
 // A W x H bitmap whose pixels follow a simple pattern, so every pixel differs.
-inline BitmapSpec PatternBitmap(std::uint32_t width, std::uint32_t height) {
-    BitmapSpec spec;
-    spec.widthField = width;
-    spec.heightField = height;
+inline BitmapLayout PatternBitmap(std::uint32_t width, std::uint32_t height) {
+    BitmapLayout layout;
+    layout.widthField = width;
+    layout.heightField = height;
     for (std::uint32_t i = 0; i < width * height; ++i) {
-        spec.pixels.push_back({static_cast<std::uint8_t>(i * 7),
-                               static_cast<std::uint8_t>(i * 13 + 1),
-                               static_cast<std::uint8_t>(i * 31 + 2)});
+        layout.pixels.push_back({static_cast<std::uint8_t>(i * 7),
+                                 static_cast<std::uint8_t>(i * 13 + 1),
+                                 static_cast<std::uint8_t>(i * 31 + 2)});
     }
-    return spec;
+    return layout;
 }
 
 }  // namespace kestrin::testing

@@ -140,11 +140,11 @@ inline void CloseNextBox(SeenBox& seen) {
 // Worked bitmap: 2 x 2, the file's first row blue and white, the second red
 // and green; so the picture's top row is red and green.
 inline std::vector<std::uint8_t> SmallBitmap() {
-    BitmapSpec spec;
-    spec.widthField = 2;
-    spec.heightField = 2;
-    spec.pixels = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}};
-    return BuildBitmap(spec);
+    BitmapLayout layout;
+    layout.widthField = 2;
+    layout.heightField = 2;
+    layout.pixels = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}};
+    return BuildBitmap(layout);
 }
 
 inline std::string Separator() {
