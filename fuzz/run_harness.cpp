@@ -9,6 +9,7 @@
 
 #include "conversion_run.h"
 #include "date_time_text.h"
+#include "fixed_clock.h"
 #include "io_error.h"
 #include "recording_feedback.h"
 #include "temp_folder.h"
@@ -26,17 +27,6 @@ using kestrin::testing::TempFolder;
 const TempFolder& Folder() {
     static TempFolder folder;
     return folder;
-}
-
-LocalDateTime FixedMoment() {
-    LocalDateTime moment;
-    moment.fields.tm_year = 124;
-    moment.fields.tm_mon = 4;
-    moment.fields.tm_mday = 7;
-    moment.fields.tm_hour = 9;
-    moment.fields.tm_min = 41;
-    moment.fields.tm_sec = 27;
-    return moment;
 }
 
 struct Outcome {
@@ -174,7 +164,7 @@ std::string CheckOne(const Outcome& run, bool header, bool color, const std::str
 }  // namespace
 
 std::string ConvertInAllModes(const std::uint8_t* data, std::size_t size) {
-    static const bool clockFixed = (SetClockForTesting(FixedMoment), true);
+    static const bool clockFixed = (SetClockForTesting(kestrin::testing::FixedMoment), true);
     (void)clockFixed;
 
     const std::string input =

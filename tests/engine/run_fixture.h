@@ -9,22 +9,12 @@
 #include "bitmap_builder.h"
 #include "conversion_run.h"
 #include "date_time_text.h"
+#include "fixed_clock.h"
 #include "io_error.h"
 #include "recording_feedback.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {
-
-inline LocalDateTime FixedMoment() {
-    LocalDateTime moment;
-    moment.fields.tm_year = 2024 - 1900;
-    moment.fields.tm_mon = 4;
-    moment.fields.tm_mday = 7;
-    moment.fields.tm_hour = 9;
-    moment.fields.tm_min = 41;
-    moment.fields.tm_sec = 27;
-    return moment;
-}
 
 inline const std::string kSeparator(54, '-');
 

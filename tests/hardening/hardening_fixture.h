@@ -11,6 +11,7 @@
 #include "bitmap_builder.h"
 #include "conversion_run.h"
 #include "date_time_text.h"
+#include "fixed_clock.h"
 #include "input_file.h"
 #include "io_error.h"
 #include "recording_feedback.h"
@@ -20,17 +21,6 @@ namespace kestrin::testing {
 
 inline const std::string kSeparatorLine(54, '-');
 inline const std::string kEmptyBox = "[box] Input File Error: Error - File is empty !";
-
-inline LocalDateTime FixedMoment() {
-    LocalDateTime moment;
-    moment.fields.tm_year = 2024 - 1900;
-    moment.fields.tm_mon = 4;
-    moment.fields.tm_mday = 7;
-    moment.fields.tm_hour = 9;
-    moment.fields.tm_min = 41;
-    moment.fields.tm_sec = 27;
-    return moment;
-}
 
 // A 1 x 1 bitmap whose one pixel is red 0x12, green 0x34, blue 0x56.
 inline BitmapLayout OnePixel() {
