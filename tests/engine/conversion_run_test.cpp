@@ -54,7 +54,7 @@ BitmapLayout GreyBitmap(const std::vector<int>& greys) {
 TEST_F(RunFixture, ArrowInColourMatchesTheExpectedHeaderAndBinary) {
     const std::string input = WriteBitmap("arrow.bmp", Arrow());
     Run({input});
-    EXPECT_EQ(ReadFile(folder / "arrow.h"), Golden("arrow_color.h"));
+    EXPECT_EQ(ReadFile(folder / "arrow.h"), Golden("arrow_color.h.expected"));
     const std::string output = folder / "arrow.h";
     EXPECT_EQ(feedback.events,
               (std::vector<std::string>{
@@ -67,7 +67,7 @@ TEST_F(RunFixture, ArrowInColourMatchesTheExpectedHeaderAndBinary) {
 
     Run({input}, /*header=*/false);
     EXPECT_FALSE(ioError);
-    EXPECT_EQ(ReadFile(folder / "arrow.dat"), Golden("arrow_color.dat"));
+    EXPECT_EQ(ReadFile(folder / "arrow.dat"), Golden("arrow_color.dat.expected"));
     EXPECT_EQ(outputPath, folder / "arrow.dat");
 }
 
@@ -81,7 +81,7 @@ TEST_F(RunFixture, TwoGreyBitmapsMatchTheExpectedHeaderAndBinary) {
 
     Run({f1, f2}, /*header=*/true, /*color=*/false);
     EXPECT_FALSE(ioError);
-    EXPECT_EQ(ReadFile(folder / "f1.h"), Golden("f1_f2_mono.h"));
+    EXPECT_EQ(ReadFile(folder / "f1.h"), Golden("f1_f2_mono.h.expected"));
     auto log = ConvertedInputLog(f2, "(previous Output file will be appended)", 3, 4);
     EXPECT_EQ(feedback.LogAndBoxes(),
               Joined({ConvertedInputLog(f1, "Output file:" + folder / "f1.h", 3, 4),
@@ -89,7 +89,7 @@ TEST_F(RunFixture, TwoGreyBitmapsMatchTheExpectedHeaderAndBinary) {
                       {"Files closed"}}));
 
     Run({f1, f2}, /*header=*/false, /*color=*/false);
-    EXPECT_EQ(ReadFile(folder / "f1.dat"), Golden("f1_f2_mono.dat"));
+    EXPECT_EQ(ReadFile(folder / "f1.dat"), Golden("f1_f2_mono.dat.expected"));
 }
 
 TEST_F(RunFixture, ThreeInputsShareOneFileAndMoveTheProgressOncePerInput) {
@@ -225,14 +225,14 @@ TEST_F(RunFixture, EmptyMissingAndFolderInputsGetTheEmptyBoxOnly) {
         EXPECT_TRUE(at + 3 == log.end() - 1 || *(at + 3) == kSeparator) << *(at + 3);
     }
     EXPECT_EQ(log.back(), "Files closed");
-    EXPECT_EQ(ReadFile(folder / "good.dat"), Golden("arrow_color.dat"));
+    EXPECT_EQ(ReadFile(folder / "good.dat"), Golden("arrow_color.dat.expected"));
 }
 
 TEST_F(RunFixture, ReadOnlyInputConverts) {
     const std::string input = WriteBitmap("locked.bmp", Arrow());
     ::chmod(input.c_str(), 0444);
     Run({input}, /*header=*/false);
-    EXPECT_EQ(ReadFile(folder / "locked.dat"), Golden("arrow_color.dat"));
+    EXPECT_EQ(ReadFile(folder / "locked.dat"), Golden("arrow_color.dat.expected"));
     EXPECT_EQ(feedback.LogAndBoxes().back(), "Files closed");
 }
 
@@ -415,7 +415,7 @@ TEST_F(RunFixture, AnIoErrorClosesTheRunsFilesAndKeepsWhatWasWritten) {
     EXPECT_EQ(ioError, 100);
     EXPECT_EQ(OpenDescriptors(), before);
     // Everything written before the error is on the disk, unfinished as it is.
-    std::string expected = Golden("arrow_color.h");
+    std::string expected = Golden("arrow_color.h.expected");
     expected[expected.find("1 BITMAPS")] = '2';
     expected.resize(expected.size() - std::string("} };\r\n").size());
     expected += "},\r\n";
@@ -505,7 +505,7 @@ TEST_F(RunFixture, ARunStartedDuringARunDoesNothing) {
     reentering.inputs = {other};
     RunConversion(1, {}, first, "Header", "Color", reentering, outputPath);
     EXPECT_TRUE(reentering.entered);
-    EXPECT_EQ(ReadFile(folder / "arrow.h"), Golden("arrow_color.h"));
+    EXPECT_EQ(ReadFile(folder / "arrow.h"), Golden("arrow_color.h.expected"));
     EXPECT_FALSE(fs::exists(folder / "other.dat"));
     EXPECT_EQ(std::count(reentering.events.begin(), reentering.events.end(), kSeparator), 1);
     EXPECT_EQ(reentering.events.back(), "Files closed");
