@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 #include <algorithm>
@@ -95,5 +96,15 @@ class Poster {
     std::atomic<bool> posting_{true};
     std::thread thread_;
 };
+
+// Lets the window handle what is pending for a while, so that a measurement
+// starts from a settled window.
+inline void Settle(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
 
 }  // namespace kestrin::bench

@@ -33,6 +33,7 @@ namespace {
 
 using kestrin::bench::Clock;
 using kestrin::bench::Milliseconds;
+using kestrin::bench::Settle;
 
 class BenchForm : public TForm1 {
   public:
@@ -85,14 +86,6 @@ long StatusKilobytes(const char* field) {
         }
     }
     return 0;
-}
-
-void Settle(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
 }
 
 }  // namespace

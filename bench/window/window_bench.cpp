@@ -26,6 +26,7 @@ namespace {
 
 using kestrin::bench::Clock;
 using kestrin::bench::Milliseconds;
+using kestrin::bench::Settle;
 
 class BenchForm : public TForm1 {
   public:
@@ -38,14 +39,6 @@ class BenchForm : public TForm1 {
     }
     Clock::time_point FilesClosed{};
 };
-
-void Settle(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 }  // namespace
 
