@@ -146,6 +146,26 @@ class DiscoveryTest : public QObject {
         QCOMPARE(form.StatusText(), QString("Ready. 6 files found."));
     }
 
+    // A FIFO named like a bitmap is listed like any entry; neither the search
+    // nor a Convert of it may wait for a writer that never comes.
+    void fifoNamedLikeABitmap() {
+        TempFolder folder;
+        const std::string dir = folder.Path().string();
+        QCOMPARE(::mkfifo((dir + "/pipe.bmp").c_str(), 0644), 0);
+        folder.Write("real.bmp", SmallBitmap());
+
+        WindowUnderTest window(dir);
+        TForm1& form = *window.Form;
+        QCOMPARE(MemoLinesFrom(form, 3).mid(0, 2),
+                 Lines({"1 : pipe.bmp ( Grösse=0 Bytes )", "2 : real.bmp ( Grösse=70 Bytes )"}));
+        QCOMPARE(form.Edit1->text().toStdString(), dir + "/pipe.bmp");
+
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        QCOMPARE(window.Boxes,
+                 (std::vector<RecordedBox>{{"Error - File is empty !", "Input File Error"}}));
+        QCOMPARE(MemoLines(form).back(), QString("Files closed"));
+    }
+
     // The application's error box, before the window is first shown; then
     // the window opens with what FormCreate had done.
     void failedChangeOfDirectory() {
