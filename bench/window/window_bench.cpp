@@ -19,26 +19,14 @@
 #include <memory>
 #include <vector>
 
-#include "KestrinMediaUnit1.h"
-#include "event_probe.h"
+#include "bench_form.h"
 
 namespace {
 
+using kestrin::bench::BenchForm;
 using kestrin::bench::Clock;
 using kestrin::bench::Milliseconds;
 using kestrin::bench::Settle;
-
-class BenchForm : public TForm1 {
-  public:
-    using TForm1::TForm1;
-    void AppendLog(const std::string& text) override {
-        TForm1::AppendLog(text);
-        if (text == "Files closed") {
-            FilesClosed = Clock::now();
-        }
-    }
-    Clock::time_point FilesClosed{};
-};
 
 }  // namespace
 
