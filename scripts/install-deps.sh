@@ -4,7 +4,15 @@
 set -euo pipefail
 
 packages=(build-essential cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-qpa-plugins libgl-dev xvfb xauth clang-format python3 time xxd valgrind)
+          qt6-base-dev qt6-qpa-plugins libgl-dev xvfb xauth clang-format python3 time xxd valgrind
+          # headers compiled where they are used: the AVR toolchain
+          gcc-avr avr-libc binutils-avr
+          # bitmaps from real producers
+          imagemagick python3-pil
+          # the Windows build, cross-compiled and run under Wine
+          g++-mingw-w64-x86-64-posix googletest wine64
+          # packaging and its validators
+          dpkg-dev fakeroot file lintian desktop-file-utils appstream groff-base bash-completion)
 if [ "${KESTRIN_WITH_CLANG:-0}" = 1 ]; then
     packages+=(clang libclang-rt-14-dev)
 fi
