@@ -41,7 +41,7 @@ PixelBuffer& SharedPixelBuffer() {
 
 void OpenInput(RunState& run) {
     run.FileError = false;
-    if (PathCharacters(run.InputPath) > kMaxPathCharacters) {
+    if (IsPathTooLong(run.InputPath)) {
         throw IoError(io_code::kInvalidFileName);
     }
     std::int64_t size = run.input.Open(run.InputPath) ? run.input.Size() : 0;

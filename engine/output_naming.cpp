@@ -20,6 +20,10 @@ std::size_t PathCharacters(const std::string& path) {
     return count;
 }
 
+bool IsPathTooLong(const std::string& path) {
+    return PathCharacters(path) > kMaxPathCharacters;
+}
+
 std::string OutputPathFor(const std::string& inputPath, bool headerMode) {
     std::size_t separator = LastSeparator(inputPath);
     std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;

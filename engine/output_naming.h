@@ -8,6 +8,10 @@ namespace kestrin {
 // Paths longer than this many characters are refused with an IoError of code 3.
 inline constexpr std::size_t kMaxPathCharacters = 259;
 
+// Whether a path is too long to be opened or created: such a path is refused
+// with an IoError of code 3 before the file is touched.
+bool IsPathTooLong(const std::string& path);
+
 // The position of the last path separator ('/', and on Windows '\' too), or
 // std::string::npos.
 std::size_t LastSeparator(const std::string& path);

@@ -33,7 +33,7 @@ constexpr std::int64_t kPixelsPerPump = 16;
 }  // namespace
 
 bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t inputCount) {
-    if (PathCharacters(OutputPath) > kMaxPathCharacters) {
+    if (IsPathTooLong(OutputPath)) {
         throw IoError(io_code::kInvalidFileName);
     }
     bool created = run.output.Create(OutputPath);

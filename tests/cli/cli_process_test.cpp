@@ -1,63 +1,19 @@
 // kestrin-convert as a process: its exit status, stdout and stderr, for every
 // way an input or a run can end.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "bitmap_builder.h"
+#include "convert_process.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs kestrin-convert in `folder` with the given arguments.
-Outcome RunConvert(const TempFolder& folder, const std::vector<std::string>& arguments) {
-    const std::string outFile = folder / ".stdout";
-    const std::string errFile = folder / ".stderr";
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::chdir(folder.Path().c_str()) != 0) {
-            ::_exit(127);
-        }
-        int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(KESTRIN_CONVERT));
-        for (const auto& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::setenv("LC_ALL", "C", 1);
-        ::execv(KESTRIN_CONVERT, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = ReadFile(outFile);
-    outcome.err = ReadFile(errFile);
-    fs::remove(outFile);
-    fs::remove(errFile);
-    return outcome;
-}
 
 const std::string kSeparator(54, '-');
 
