@@ -1,10 +1,13 @@
 #include "output_writer.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include "bitmap_reader.h"
 #include "date_time_text.h"
 #include "io_error.h"
 #include "output_naming.h"
+#include "same_file.h"
 
 namespace kestrin {
 
@@ -36,8 +39,19 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
     if (IsPathTooLong(OutputPath)) {
         throw IoError(io_code::kInvalidFileName);
     }
-    bool created = run.output.Create(OutputPath);
+    // An output that is one of the run's own inputs would be emptied before
+    // it is read: it is treated as a file that cannot be created.
+    bool created = false;
+    if (!NamesOneOf(OutputPath, run.Inputs)) {
+        errno = 0;
+        created = run.output.Create(OutputPath);
+        // A name the system cannot take is a bad name, not a blocked file.
+        if (!created && errno == ENAMETOOLONG) {
+            throw IoError(io_code::kInvalidFileName);
+        }
+    }
     run.DeclarationWritten = false;
+    run.RowSize = 0;
     run.ArrayClosed = false;
     if (run.HeaderMode) {
         run.output.WriteLine("/* HEADERFILE CONTAINING " + std::to_string(inputCount) +
@@ -48,9 +62,23 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
     return created;
 }
 
+std::int64_t BitmapRowBytes(const RunState& run) {
+    return run.info.PixelCount * (run.ColorMode ? 3 : 1);
+}
+
+bool CheckBitmapFitsRow(RunState& run) {
+    if (!run.DeclarationWritten || BitmapRowBytes(run) <= run.RowSize) {
+        return true;
+    }
+    // A longer row would be cut short by a C compiler and refused by a C++ one.
+    RejectInput(run, "Error - Bitmap larger than the first one !", "Input Format Error",
+                "Error - Bitmap must not be larger than the first bitmap !");
+    return false;
+}
+
 void WriteArrayDeclaration(RunState& run) {
-    std::int64_t rowSize = run.info.PixelCount * (run.ColorMode ? 3 : 1);
-    run.output.WriteLine("const PROGMEM byte bitmaps[][" + std::to_string(rowSize) + "] = {");
+    run.RowSize = BitmapRowBytes(run);
+    run.output.WriteLine("const PROGMEM byte bitmaps[][" + std::to_string(run.RowSize) + "] = {");
     run.DeclarationWritten = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "input_file.h"
@@ -51,6 +52,8 @@ struct RunState {
     std::string InputPath;
     bool FileError = false;
     bool OutputOpen = false;
+    // Every input path of the run, so that the output never replaces one of them.
+    std::span<const std::string> Inputs;
 
     InputFile input;
     OutputFile output;
@@ -60,9 +63,11 @@ struct RunState {
     // Bytes 10-13 of the current bitmap: where its pixel rows begin.
     std::int64_t pixelDataOffset = kPixelDataStart;
 
-    // The header file's array: declared before the first comment block, and
-    // closed by the last input's data block or, failing that, at the close.
+    // The header file's array: declared with the first bitmap whose pixels
+    // were all read, its row size fixed by that bitmap; closed by the last
+    // input's data block or, failing that, at the close.
     bool DeclarationWritten = false;
+    std::int64_t RowSize = 0;
     bool ArrayClosed = false;
 };
 
