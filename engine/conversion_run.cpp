@@ -76,7 +76,7 @@ void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
 void RunConversion(std::int32_t SelectedCount, std::span<const std::string> SelectedFiles,
                    const std::string& Edit1Text, const std::string& OutputTypeCaption,
                    const std::string& OutputColorCaption, RunFeedback& feedback,
-                   std::string& OutputPath) {
+                   std::string& OutputPath, const RunOptions& options) {
     // The stages share one bitmap record and one pixel store, so a run that
     // a front end starts from inside a pump of another run does nothing.
     static bool active = false;
@@ -89,8 +89,12 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
     } guard;
 
     RunState run(feedback);
+    run.options = options;
     run.HeaderMode = OutputTypeCaption == "Header";
     run.ColorMode = OutputColorCaption == "Color";
+    run.Format = options.Format.value_or(run.ColorMode ? PixelFormat::Rgb888 : PixelFormat::Grey8);
+    run.ColorMode = ReadsColour(run.Format);
+    run.Invert = options.Invert && run.Format == PixelFormat::Mono1;
     feedback.SetProgress(0);
     const std::int32_t count = SelectedCount;
     const std::vector<std::string> inputs = TakeInputs(count, SelectedFiles, Edit1Text);

@@ -8,7 +8,9 @@
 #include "input_file.h"
 #include "output_file.h"
 #include "pixel_encoding.h"
+#include "pixel_format.h"
 #include "run_feedback.h"
+#include "run_options.h"
 
 namespace kestrin {
 
@@ -47,8 +49,12 @@ struct RunState {
     explicit RunState(RunFeedback& runFeedback) : feedback(runFeedback) {}
 
     RunFeedback& feedback;
+    RunOptions options;
     bool HeaderMode = true;
+    // Whether the reader keeps colours (else grey values): set by the format.
     bool ColorMode = true;
+    PixelFormat Format = PixelFormat::Rgb888;
+    bool Invert = false;  // Mono1: every pixel's bit flipped
     std::string InputPath;
     bool FileError = false;
     bool OutputOpen = false;
