@@ -17,7 +17,7 @@
 namespace kestrin::native {
 
 #ifdef _WIN32
-using FileHandle = void*;  // a HANDLE
+using FileHandle = void*;                                  // a HANDLE
 inline void* const kNoFile = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
 // Reads up to `count` bytes: 0 with `got` set (0 at the end), else the
 // system's error code.

@@ -19,7 +19,8 @@ bool ToWide(const std::string& path, std::wstring& wide) {
         return false;
     }
     const int size = static_cast<int>(path.size());
-    int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
+    int length =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
     if (length <= 0) {
         return false;
     }

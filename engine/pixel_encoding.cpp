@@ -155,8 +155,7 @@ class ExtendedPrecision {
 
 // Kept out of line so that none of its arithmetic moves to before the
 // precision is set.
-__attribute__((noinline)) EncodedPixel GreyInExtendedPrecision(std::uint8_t red,
-                                                               std::uint8_t green,
+__attribute__((noinline)) EncodedPixel GreyInExtendedPrecision(std::uint8_t red, std::uint8_t green,
                                                                std::uint8_t blue) {
     // volatile keeps each step its own rounding; nothing may be fused or reordered.
     volatile long double tRed = static_cast<long double>(red) / 255.0L * kRedWeight;

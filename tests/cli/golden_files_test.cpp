@@ -88,12 +88,12 @@ const PathForm kPathForms[] = {
      }},
     {"relative, backslashes",
      [](const TempFolder&, const std::string& file) { return "pics\\" + file; }},
-    {"relative, slashes", [](const TempFolder&, const std::string& file) { return "pics/" + file; }},
+    {"relative, slashes",
+     [](const TempFolder&, const std::string& file) { return "pics/" + file; }},
 };
 #else
 const PathForm kPathForms[] = {
-    {"absolute",
-     [](const TempFolder& f, const std::string& file) { return f / ("pics/" + file); }},
+    {"absolute", [](const TempFolder& f, const std::string& file) { return f / ("pics/" + file); }},
     {"relative", [](const TempFolder&, const std::string& file) { return "pics/" + file; }},
 };
 #endif
@@ -116,9 +116,8 @@ TEST(KestrinConvert, WorkedExamplesMatchTheExpectedFilesByteForByte) {
                 arguments.push_back(form.name(folder, input));
             }
             const bool header = c.output.ends_with(".h");
-            Outcome outcome = header
-                                  ? RunProgram(KESTRIN_CONVERT_FIXED_CLOCK, folder, arguments)
-                                  : RunConvert(folder, arguments);
+            Outcome outcome = header ? RunProgram(KESTRIN_CONVERT_FIXED_CLOCK, folder, arguments)
+                                     : RunConvert(folder, arguments);
             EXPECT_EQ(outcome.status, 0) << outcome.err;
             EXPECT_NE(outcome.out.find("Output file:" + form.name(folder, c.output) + "\n"),
                       std::string::npos)

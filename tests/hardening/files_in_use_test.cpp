@@ -29,8 +29,8 @@ class HeldByAnotherProgram {
         startup.hStdOutput = childOut;
         startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
         std::string commandLine = std::string("\"") + KESTRIN_HOLD_FILE + "\" \"" + path + "\"";
-        started_ = ::CreateProcessA(KESTRIN_HOLD_FILE, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                    nullptr, nullptr, &startup, &process_) != 0;
+        started_ = ::CreateProcessA(KESTRIN_HOLD_FILE, commandLine.data(), nullptr, nullptr, TRUE,
+                                    0, nullptr, nullptr, &startup, &process_) != 0;
         ::CloseHandle(childIn);
         ::CloseHandle(childOut);
         char answer[16] = {};

@@ -182,8 +182,8 @@ TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
     const std::string pipe = MakePipe(folder);
     const std::string folderInput = MakeFolder(folder);
 
-    Outcome outcome = RunProgram(KESTRIN_CONVERT, folder,
-                                 {"-q", "-b", good, pipe, "NUL", folderInput, good});
+    Outcome outcome =
+        RunProgram(KESTRIN_CONVERT, folder, {"-q", "-b", good, pipe, "NUL", folderInput, good});
     pipeOfTheTest.reset();
 
     EXPECT_EQ(outcome.status, 1);

@@ -33,7 +33,7 @@ struct Outcome {
 // What a test may give the process beyond its arguments.
 struct ProcessSetUp {
     std::vector<std::pair<std::string, std::string>> environment;  // added to the test's own
-    std::optional<std::string> standardInput;                     // else the test's own
+    std::optional<std::string> standardInput;                      // else the test's own
 };
 
 #ifdef _WIN32
