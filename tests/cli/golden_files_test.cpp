@@ -2,6 +2,11 @@
 // inputs named the ways a user of each platform names them, compared with the
 // expected files byte for byte.
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -75,6 +80,25 @@ struct PathForm {
 };
 
 #ifdef _WIN32
+// The folder as drive Z: shows it when the tests run under Wine, which maps
+// that drive to the build machine's root; empty on Windows itself.
+std::string OnWineDriveZ(const fs::path& folder) {
+    using UnixName = char* (*)(const wchar_t*);
+    FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name");
+    if (found == nullptr) {
+        return {};
+    }
+    auto toUnix = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(found));
+    char* unixName = toUnix(folder.wstring().c_str());
+    if (unixName == nullptr) {
+        return {};
+    }
+    std::string path = std::string("Z:") + unixName;
+    ::HeapFree(::GetProcessHeap(), 0, unixName);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
 const PathForm kPathForms[] = {
     {"drive letter and backslashes",
      [](const TempFolder& f, const std::string& file) {
@@ -90,6 +114,11 @@ const PathForm kPathForms[] = {
      [](const TempFolder&, const std::string& file) { return "pics\\" + file; }},
     {"relative, slashes",
      [](const TempFolder&, const std::string& file) { return "pics/" + file; }},
+    {"Wine's drive Z: and backslashes",
+     [](const TempFolder& f, const std::string& file) {
+         std::string folder = OnWineDriveZ(f.Path() / "pics");
+         return folder.empty() ? folder : folder + "\\" + file;
+     }},
 };
 #else
 const PathForm kPathForms[] = {
@@ -106,6 +135,9 @@ TEST(KestrinConvert, WorkedExamplesMatchTheExpectedFilesByteForByte) {
         for (const GoldenCase& c : kGoldenCases) {
             SCOPED_TRACE(std::string(form.what) + ": " + c.what);
             TempFolder folder;
+            if (form.name(folder, c.output).empty()) {
+                continue;  // a form this system does not have
+            }
             fs::create_directory(folder.Path() / "pics");
             folder.Write("pics/arrow.bmp", BuildBitmap(Arrow()));
             folder.Write("pics/f1.bmp", BuildBitmap(Greys({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70,
