@@ -49,7 +49,7 @@ test-windows: deps
 	  -DKESTRIN_BUILD_BENCH=OFF
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	./scripts/wine-prefix.sh $(WINDOWS_BUILD_DIR)/wine-prefix
-	WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD_DIR)/wine-prefix WINEDEBUG=-all \
+	env -u DISPLAY WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD_DIR)/wine-prefix WINEDEBUG=-all \
 	  ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # One libFuzzer worker for FUZZ_SECONDS over whole conversion runs. The corpus
