@@ -4,6 +4,7 @@
 BUILD_DIR ?= build
 SAN_BUILD_DIR ?= build-sanitize
 FUZZ_BUILD_DIR ?= build-fuzz
+WINDOWS_BUILD_DIR ?= build-windows
 FUZZ_SECONDS ?= 600
 # Extra libFuzzer flags, e.g. FUZZ_FLAGS=-jobs=2 or a crash file to replay.
 FUZZ_FLAGS ?=
@@ -11,7 +12,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # CI treats every warning as an error; a local build only shows them.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all deps configure build test run test-sanitize fuzz bench format clean
+.PHONY: all deps configure build test run test-sanitize test-windows fuzz bench format clean
 
 all: build
 
@@ -26,9 +27,10 @@ build: configure
 
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-# CI runs the whole suite once more under the sanitizers.
+# CI runs the whole suite once more under the sanitizers, then the Windows build under Wine.
 ifneq ($(CI),)
 	$(MAKE) test-sanitize
+	$(MAKE) test-windows
 endif
 
 run: build
@@ -38,6 +40,17 @@ test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON -DKESTRIN_WERROR=$(WERROR)
 	cmake --build $(SAN_BUILD_DIR) -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(SAN_BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The engine, kestrin-convert.exe and their tests cross-built with MinGW-w64
+# and run under Wine, whose prefix lives in the build folder.
+test-windows: deps
+	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DKESTRIN_WERROR=$(WERROR) -DKESTRIN_BUILD_WINDOW=OFF \
+	  -DKESTRIN_BUILD_BENCH=OFF
+	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+	./scripts/wine-prefix.sh $(WINDOWS_BUILD_DIR)/wine-prefix
+	env -u DISPLAY WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD_DIR)/wine-prefix WINEDEBUG=-all \
+	  ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # One libFuzzer worker for FUZZ_SECONDS over whole conversion runs. The corpus
 # grows in $(FUZZ_BUILD_DIR)/corpus; a failing input lands in
@@ -63,4 +76,4 @@ format: configure
 	cmake --build $(BUILD_DIR) --target format
 
 clean:
-	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(WINDOWS_BUILD_DIR)

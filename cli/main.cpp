@@ -11,6 +11,7 @@
 #include "cli_feedback.h"
 #include "conversion_run.h"
 #include "io_error.h"
+#include "utf8_command_line.h"
 
 namespace {
 
@@ -43,6 +44,15 @@ int UsageError(const std::string& reason) {
 
 int main(int argc, char* argv[]) {
     std::setlocale(LC_ALL, "");
+    kestrin::UseUtf8Console();
+    std::vector<std::string> arguments = kestrin::Utf8CommandLine(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (std::string& argument : arguments) {
+        utf8Argv.push_back(argument.data());
+    }
+    utf8Argv.push_back(nullptr);
+    argc = static_cast<int>(arguments.size());
+    argv = utf8Argv.data();
 
     bool headerMode = true;
     bool colorMode = true;

@@ -2,6 +2,12 @@
 
 #include <chrono>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cwchar>
+#endif
+
 namespace kestrin {
 
 namespace {
@@ -16,7 +22,11 @@ LocalDateTime SystemNow() {
     auto now = system_clock::now();
     std::time_t seconds = system_clock::to_time_t(now);
     LocalDateTime moment;
+#ifdef _WIN32
+    localtime_s(&moment.fields, &seconds);
+#else
     localtime_r(&seconds, &moment.fields);
+#endif
     auto sinceEpoch = now.time_since_epoch();
     moment.millisecond = static_cast<int>(duration_cast<milliseconds>(sinceEpoch).count() % 1000);
     if (moment.millisecond < 0) {
@@ -25,21 +35,42 @@ LocalDateTime SystemNow() {
     return moment;
 }
 
+#ifdef _WIN32
+// The run-time library's narrow strftime gives the ANSI code page; the wide
+// one, turned into UTF-8, gives the same bytes as a UTF-8 locale elsewhere.
+std::string Format(const wchar_t* pattern, const std::tm& fields) {
+    wchar_t text[256];
+    std::size_t length = std::wcsftime(text, sizeof text / sizeof text[0], pattern, &fields);
+    if (length == 0) {
+        return {};
+    }
+    const int wide = static_cast<int>(length);
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, text, wide, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, wide, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+constexpr const wchar_t* kShortDate = L"%x";
+constexpr const wchar_t* kLongTime = L"%X";
+#else
 std::string Format(const char* pattern, const std::tm& fields) {
     char text[256];
     std::size_t length = std::strftime(text, sizeof text, pattern, &fields);
     return std::string(text, length);
 }
+constexpr const char* kShortDate = "%x";
+constexpr const char* kLongTime = "%X";
+#endif
 
 }  // namespace
 
 std::string FormatDateTime(const LocalDateTime& moment) {
-    std::string text = Format("%x", moment.fields);
+    std::string text = Format(kShortDate, moment.fields);
     bool midnight = moment.fields.tm_hour == 0 && moment.fields.tm_min == 0 &&
                     moment.fields.tm_sec == 0 && moment.millisecond == 0;
     if (!midnight) {
         text += ' ';
-        text += Format("%X", moment.fields);
+        text += Format(kLongTime, moment.fields);
     }
     return text;
 }

@@ -1,21 +1,10 @@
 #include "input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "io_error.h"
 
 namespace kestrin {
-
-InputFile::ReadFunction InputFile::systemRead_ = ::read;
-
-void InputFile::SetReadForTesting(ReadFunction read) {
-    systemRead_ = read != nullptr ? read : ::read;
-}
 
 InputFile::~InputFile() {
     CloseQuietly();
@@ -23,69 +12,52 @@ InputFile::~InputFile() {
 
 bool InputFile::Open(const std::string& path) {
     CloseQuietly();
-    // O_NONBLOCK keeps a FIFO without a writer from hanging the open; such a
-    // file is turned away below in any case.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    native::FileHandle file = native::kNoFile;
+    std::int64_t size = 0;
+    if (native::OpenForReading(path, file, size) != 0) {
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    fd_ = fd;
+    fd_ = file;
     position_ = 0;
-    knownSize_ = info.st_size;
+    knownSize_ = size;
     next_ = end_ = buffer_;
     return true;
 }
 
 std::int64_t InputFile::Size() {
-    if (fd_ < 0) {
+    if (fd_ == native::kNoFile) {
         return 0;
     }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-        throw IoError::FromErrno(errno);
+    if (int error = native::SizeOf(fd_, knownSize_); error != 0) {
+        throw native::SystemError(error);
     }
-    knownSize_ = info.st_size;
     return knownSize_;
 }
 
 bool InputFile::AtEndOfCurrentSize() {
-    if (fd_ < 0) {
+    if (fd_ == native::kNoFile) {
         throw IoError(io_code::kFileNotOpen);
     }
     return position_ >= Size();
 }
 
 void InputFile::Refill() {
-    if (fd_ < 0) {
+    if (fd_ == native::kNoFile) {
         throw IoError(io_code::kFileNotOpen);
     }
-    for (;;) {
-        ssize_t got = systemRead_(fd_, buffer_, kBufferSize);
-        if (got > 0) {
-            next_ = buffer_;
-            end_ = buffer_ + got;
-            return;
-        }
-        if (got == 0) {
-            throw IoError(io_code::kReadPastEnd);
-        }
-        if (errno != EINTR) {
-            throw IoError::FromErrno(errno);
-        }
+    std::size_t got = 0;
+    if (int error = native::Read(fd_, buffer_, kBufferSize, got); error != 0) {
+        throw native::SystemError(error);
     }
+    if (got == 0) {
+        throw IoError(io_code::kReadPastEnd);
+    }
+    next_ = buffer_;
+    end_ = buffer_ + got;
 }
 
 const std::uint8_t* InputFile::FillContiguous(std::size_t count) {
-    if (fd_ < 0 || count > kBufferSize) {
+    if (fd_ == native::kNoFile || count > kBufferSize) {
         return nullptr;
     }
     // Keep the unread rest at the front and top the buffer up behind it.
@@ -94,18 +66,15 @@ const std::uint8_t* InputFile::FillContiguous(std::size_t count) {
     next_ = buffer_;
     end_ = buffer_ + kept;
     while (kept < count) {
-        ssize_t got = systemRead_(fd_, end_, kBufferSize - kept);
+        std::size_t got = 0;
+        if (int error = native::Read(fd_, end_, kBufferSize - kept, got); error != 0) {
+            throw native::SystemError(error);
+        }
         if (got == 0) {
             return nullptr;
         }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw IoError::FromErrno(errno);
-        }
         end_ += got;
-        kept += static_cast<std::size_t>(got);
+        kept += got;
     }
     return next_;
 }
@@ -134,20 +103,20 @@ void InputFile::SkipForwardTo(std::int64_t position) {
 }
 
 void InputFile::Close() {
-    if (fd_ < 0) {
+    if (fd_ == native::kNoFile) {
         return;
     }
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
-        throw IoError::FromErrno(errno);
+    native::FileHandle file = fd_;
+    fd_ = native::kNoFile;
+    if (int error = native::Close(file); error != 0) {
+        throw native::SystemError(error);
     }
 }
 
 void InputFile::CloseQuietly() noexcept {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (fd_ != native::kNoFile) {
+        native::Close(fd_);
+        fd_ = native::kNoFile;
     }
 }
 

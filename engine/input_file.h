@@ -1,10 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "native_file.h"
 
 namespace kestrin {
 
@@ -21,7 +21,7 @@ class InputFile {
     // Opens a regular file for reading. Anything else (missing, a folder, a
     // FIFO, a device) counts as a failed open; nothing is raised.
     bool Open(const std::string& path);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_ != native::kNoFile; }
 
     // Size in bytes at the moment of the call.
     std::int64_t Size();
@@ -73,9 +73,9 @@ class InputFile {
     void CloseQuietly() noexcept;
 
     // Replaces the system read beneath the buffer, so that tests can make a
-    // read fail the way a bad disk does; nullptr restores ::read.
-    using ReadFunction = ssize_t (*)(int fd, void* buffer, std::size_t count);
-    static void SetReadForTesting(ReadFunction read);
+    // read fail the way a bad disk does; nullptr restores the system's.
+    using ReadFunction = native::ReadFunction;
+    static void SetReadForTesting(ReadFunction read) { native::SetReadForTesting(read); }
 
   private:
     void Refill();
@@ -83,9 +83,8 @@ class InputFile {
     bool AtEndOfCurrentSize();
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
-    static ReadFunction systemRead_;
 
-    int fd_ = -1;
+    native::FileHandle fd_ = native::kNoFile;
     std::int64_t position_ = 0;
     std::int64_t knownSize_ = 0;
     std::uint8_t* next_ = nullptr;

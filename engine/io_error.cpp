@@ -49,7 +49,9 @@ int IoCodeFromErrno(int errnoValue) {
         case EISDIR:
             return io_code::kAccessDenied;
         case ENOSPC:
+#ifdef EDQUOT  // not among the Windows run-time library's errno values
         case EDQUOT:
+#endif
         case EFBIG:
             return io_code::kDiskFull;
         case EBUSY:

@@ -1,38 +1,10 @@
 #include "output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "io_error.h"
 
 namespace kestrin {
-
-namespace {
-
-// Writes all bytes or reports the errno of the failure.
-int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (done == 0) {
-            return ENOSPC;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return 0;
-}
-
-}  // namespace
 
 OutputFile::~OutputFile() {
     CloseQuietly();
@@ -40,17 +12,12 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::Create(const std::string& path) {
     CloseQuietly();
-    // O_NONBLOCK only for the open: a FIFO with no reader must fail the
-    // creation instead of hanging the run.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
+    // A FIFO with no reader fails the creation instead of hanging the run.
+    native::FileHandle file = native::kNoFile;
+    if (native::CreateForWriting(path, file) != 0) {
         return false;
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    fd_ = fd;
+    fd_ = file;
     used_ = 0;
     return true;
 }
@@ -73,7 +40,7 @@ void OutputFile::Append(std::string_view bytes) {
 }
 
 void OutputFile::WriteLine(std::string_view text) {
-    if (fd_ < 0) {
+    if (fd_ == native::kNoFile) {
         ThrowNotOpen();
     }
     Append(text);
@@ -83,13 +50,13 @@ void OutputFile::WriteLine(std::string_view text) {
 void OutputFile::Flush() {
     std::size_t size = used_;
     used_ = 0;
-    if (int error = WriteAll(fd_, buffer_, size); error != 0) {
-        throw IoError::FromErrno(error);
+    if (int error = native::WriteAll(fd_, buffer_, size); error != 0) {
+        throw native::SystemError(error);
     }
 }
 
 void OutputFile::Close() {
-    if (fd_ < 0) {
+    if (fd_ == native::kNoFile) {
         return;
     }
     try {
@@ -98,21 +65,21 @@ void OutputFile::Close() {
         CloseQuietly();
         throw;
     }
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
-        throw IoError::FromErrno(errno);
+    native::FileHandle file = fd_;
+    fd_ = native::kNoFile;
+    if (int error = native::Close(file); error != 0) {
+        throw native::SystemError(error);
     }
 }
 
 void OutputFile::CloseQuietly() noexcept {
-    if (fd_ < 0) {
+    if (fd_ == native::kNoFile) {
         return;
     }
-    WriteAll(fd_, buffer_, used_);
+    native::WriteAll(fd_, buffer_, used_);
     used_ = 0;
-    ::close(fd_);
-    fd_ = -1;
+    native::Close(fd_);
+    fd_ = native::kNoFile;
 }
 
 }  // namespace kestrin

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "native_file.h"
+
 namespace kestrin {
 
 // The run's output file. Every write goes through one 128-byte buffer that
@@ -23,14 +25,14 @@ class OutputFile {
     // Creates the file, or empties it when it exists. A failure is returned,
     // not raised.
     bool Create(const std::string& path);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_ != native::kNoFile; }
 
     // The text's bytes unchanged, then CR LF.
     void WriteLine(std::string_view text);
     // Raises the error of a write to a file that is not open, as the first
     // write would.
     void RequireOpen() const {
-        if (fd_ < 0) {
+        if (fd_ == native::kNoFile) {
             ThrowNotOpen();
         }
     }
@@ -56,7 +58,7 @@ class OutputFile {
     void Flush();
     [[noreturn]] static void ThrowNotOpen();
 
-    int fd_ = -1;
+    native::FileHandle fd_ = native::kNoFile;
     std::size_t used_ = 0;
     std::uint8_t buffer_[kBufferSize];
 };

@@ -132,7 +132,31 @@ EncodedPixel GreyBySoftExtended(std::uint8_t red, std::uint8_t green, std::uint8
 #if defined(__x86_64__) || defined(__i386__)
 static_assert(LDBL_MANT_DIG == 64, "the grey values need the 80-bit extended format");
 
-EncodedPixel GreyByExtendedArithmetic(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+namespace {
+
+// Sets the x87 unit to round to its full 64-bit significand for as long as it
+// lives. Linux starts a process that way; Windows starts it at 53 bits and
+// leaves the reset to the start-up code of the program, and a library may
+// change it later, so it is set wherever the extended result is needed.
+class ExtendedPrecision {
+  public:
+    ExtendedPrecision() {
+        __asm__ volatile("fnstcw %0" : "=m"(saved_) : : "memory");
+        std::uint16_t extended = saved_ | 0x0300;
+        __asm__ volatile("fldcw %0" : : "m"(extended) : "memory");
+    }
+    ~ExtendedPrecision() { __asm__ volatile("fldcw %0" : : "m"(saved_) : "memory"); }
+    ExtendedPrecision(const ExtendedPrecision&) = delete;
+    ExtendedPrecision& operator=(const ExtendedPrecision&) = delete;
+
+  private:
+    std::uint16_t saved_ = 0;
+};
+
+// Kept out of line so that none of its arithmetic moves to before the
+// precision is set.
+__attribute__((noinline)) EncodedPixel GreyInExtendedPrecision(std::uint8_t red, std::uint8_t green,
+                                                               std::uint8_t blue) {
     // volatile keeps each step its own rounding; nothing may be fused or reordered.
     volatile long double tRed = static_cast<long double>(red) / 255.0L * kRedWeight;
     volatile long double tGreen = static_cast<long double>(green) / 255.0L * kGreenWeight;
@@ -141,6 +165,13 @@ EncodedPixel GreyByExtendedArithmetic(std::uint8_t red, std::uint8_t green, std:
     volatile double d = static_cast<double>(sum);
     volatile long double v = static_cast<long double>(d) * 255.0L;
     return static_cast<EncodedPixel>(v);
+}
+
+}  // namespace
+
+EncodedPixel GreyByExtendedArithmetic(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    ExtendedPrecision precision;
+    return GreyInExtendedPrecision(red, green, blue);
 }
 #else
 EncodedPixel GreyByExtendedArithmetic(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

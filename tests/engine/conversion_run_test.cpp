@@ -1,7 +1,6 @@
 // Whole runs: the order of the stages, the log, the output files and what
 // becomes of a run when an input is rejected or a file operation fails.
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "open_handles.h"
 #include "pixel_encoding.h"
 #include "run_fixture.h"
 
@@ -293,6 +293,10 @@ bool CompilesAsCpp(const std::string& header, const std::string& folder) {
 }
 
 TEST_F(RunFixture, HeaderCompilesWhateverTheLastInputDid) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the compiler of this build is a program of the build machine, which cannot "
+                    "be started from here; the Linux suite compiles the same bytes";
+#endif
     const std::string good = WriteBitmap("good.bmp", Arrow());
     const std::string second = WriteBitmap("second.bmp", Arrow());
     const std::string bad = folder.Write("bad.bmp", {'x', 'y'});
@@ -378,14 +382,7 @@ TEST_F(RunFixture, HeaderOutputBlockedByAFolderEndsTheRun) {
 // --- Failing file operations -------------------------------------------------
 
 int OpenDescriptors() {
-    int count = 0;
-    if (DIR* fds = ::opendir("/proc/self/fd")) {
-        while (::readdir(fds) != nullptr) {
-            ++count;
-        }
-        ::closedir(fds);
-    }
-    return count;
+    return static_cast<int>(OpenHandleCount());
 }
 
 TEST_F(RunFixture, ShortFilesEndTheRunWithReadPastTheEnd) {
@@ -424,6 +421,10 @@ TEST_F(RunFixture, AnIoErrorClosesTheRunsFilesAndKeepsWhatWasWritten) {
 }
 
 TEST_F(RunFixture, DiskFullShowsAtTheWriteThatFillsTheBufferOrAtTheClose) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs /dev/full behind a symbolic link; Windows has no device that is "
+                    "always full";
+#endif
     struct Case {
         const char* what;
         BitmapLayout layout;

@@ -4,6 +4,10 @@
 
 #include <clocale>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace kestrin {
 namespace {
 
@@ -38,6 +42,37 @@ TEST(DateTimeText, TheClockCanBeFixed) {
     SetClockForTesting({});
     EXPECT_NE(CurrentDateTimeText(), "05/07/24 09:41:27");
 }
+
+#ifdef _WIN32
+std::string Utf8(const wchar_t* text) {
+    char utf8[256] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    return utf8;
+}
+
+// The text follows the regional formats of the locale the program runs in:
+// for "", the user's own settings, overrides included. The system's own
+// formatting of the same moment is the measure.
+TEST(DateTimeText, FollowsTheRegionalFormatsAsTheSystemWritesThem) {
+    const std::pair<const char*, const wchar_t*> locales[] = {
+        {"", LOCALE_NAME_USER_DEFAULT},
+        {"German_Germany.1252", L"de-DE"},
+        {"Korean_Korea.949", L"ko-KR"},
+    };
+    const SYSTEMTIME moment{2024, 5, 2, 7, 9, 41, 27, 0};
+    for (const auto& [crtName, systemName] : locales) {
+        SCOPED_TRACE(crtName);
+        ASSERT_NE(std::setlocale(LC_ALL, crtName), nullptr);
+        wchar_t date[100] = {};
+        wchar_t time[100] = {};
+        ::GetDateFormatEx(systemName, DATE_SHORTDATE, &moment, nullptr, date, 100, nullptr);
+        ::GetTimeFormatEx(systemName, 0, &moment, nullptr, time, 100);
+        EXPECT_EQ(FormatDateTime(Moment(2024, 5, 7, 9, 41, 27, 0)), Utf8(date) + " " + Utf8(time));
+        EXPECT_EQ(FormatDateTime(Moment(2024, 5, 7, 0, 0, 0, 0)), Utf8(date));
+    }
+    std::setlocale(LC_ALL, "C");
+}
+#endif
 
 }  // namespace
 }  // namespace kestrin

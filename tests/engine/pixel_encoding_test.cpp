@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kestrin {
 namespace {
 
@@ -64,6 +66,29 @@ TEST(GreyEncoding, SoftExtendedMatchesTheHardwareFormat) {
         }
     }
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// A Windows process starts with the x87 unit rounding to 53 bits, and a
+// library may set it so anywhere; the worked values must hold all the same.
+TEST(GreyEncoding, WorkedValuesHoldWhenTheX87UnitRoundsToDoubles) {
+    std::uint16_t saved = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(saved));
+    const std::uint16_t doublePrecision = (saved & ~0x0300) | 0x0200;
+    __asm__ volatile("fldcw %0" : : "m"(doublePrecision));
+    std::vector<EncodedPixel> greys;
+    for (const auto& c : kWorkedValues) {
+        greys.push_back(GreyByExtendedArithmetic(U8(c.red), U8(c.green), U8(c.blue)));
+    }
+    std::uint16_t after = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(after));
+    __asm__ volatile("fldcw %0" : : "m"(saved));
+    EXPECT_EQ(after, doublePrecision) << "the caller's setting is put back";
+    for (std::size_t i = 0; i < greys.size(); ++i) {
+        const auto& c = kWorkedValues[i];
+        EXPECT_EQ(greys[i], c.grey) << c.red << "," << c.green << "," << c.blue;
+    }
+}
+#endif
 
 TEST(ColorEncoding, PacksRedHighest) {
     EXPECT_EQ(EncodeColor(48, 32, 16), 3153936u);

@@ -2,6 +2,10 @@
 // that vanished, an output folder removed while the run is busy. Each ends as
 // the failure it is, nothing else is written or removed, and the next run works.
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cerrno>
 
 #include "hardening_fixture.h"
@@ -48,6 +52,10 @@ const DiskFullCase kDiskFullCases[] = {
 class DiskFullTest : public HardeningTest, public ::testing::WithParamInterface<DiskFullCase> {};
 
 TEST_P(DiskFullTest, EndsTheRunWithTheDiskFullErrorAndTheNextRunWorks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs /dev/full behind a symbolic link; Windows has no device that is "
+                    "always full";
+#endif
     const DiskFullCase& c = GetParam();
     const std::vector<std::uint8_t> bitmap = BuildBitmap(PatternBitmap(c.width, 1));
     const std::string input = folder.Write("in.bmp", bitmap);
@@ -84,6 +92,22 @@ struct ReadFault {
     static inline int error = 0;
     static inline bool failed = false;
 
+#ifdef _WIN32
+    static int Read(native::FileHandle file, void* buffer, std::size_t count, std::size_t& got) {
+        if (budget > 0) {
+            DWORD done = 0;
+            if (!::ReadFile(file, buffer, static_cast<DWORD>(std::min(count, budget)), &done,
+                            nullptr)) {
+                return static_cast<int>(::GetLastError());
+            }
+            budget -= done;
+            got = done;
+            return 0;
+        }
+        failed = true;
+        return error;
+    }
+#else
     static ssize_t Read(int fd, void* buffer, std::size_t count) {
         if (budget > 0 || (failed && error == EINTR)) {
             ssize_t got = ::read(fd, buffer, failed ? count : std::min(count, budget));
@@ -96,7 +120,15 @@ struct ReadFault {
         errno = error;
         return -1;
     }
+#endif
 };
+
+// The system's code for a failing device: on Windows the table's own code.
+#ifdef _WIN32
+constexpr int kDeviceFailure = ERROR_IO_DEVICE;
+#else
+constexpr int kDeviceFailure = EIO;
+#endif
 
 struct ReadFaultCase {
     const char* name;
@@ -113,11 +145,11 @@ void PrintTo(const ReadFaultCase& c, std::ostream* out) {
 // A 2 x 2 bitmap: 54 header bytes, then two rows of 8 bytes.
 const ReadFaultCase kReadFaultCases[] = {
     // An unreadable first byte is neither an empty file nor a wrong signature.
-    {"EioAtTheSignature", 0, EIO, 1117, {}},
+    {"EioAtTheSignature", 0, kDeviceFailure, 1117, {}},
     // Inside the pixels, with bytes left in the file: never its end.
     {"EioInsideThePixels",
      62,
-     EIO,
+     kDeviceFailure,
      1117,
      {"resolution x=2", "resolution y=2", "total pixel size=4", "number of colors =24",
       "reading BMP file..."}},
@@ -128,6 +160,11 @@ class ReadFaultTest : public HardeningTest, public ::testing::WithParamInterface
 
 TEST_P(ReadFaultTest, IsAnIoErrorNeverTheEndOfTheFile) {
     const ReadFaultCase& c = GetParam();
+#ifdef _WIN32
+    if (c.error == EINTR) {
+        GTEST_SKIP() << "a read on Windows is never interrupted by a signal";
+    }
+#endif
     const std::string input = folder.Write("in.bmp", BuildBitmap(PatternBitmap(2, 2)));
     ReadFault::budget = c.bytesBeforeFault;
     ReadFault::error = c.error;
@@ -212,6 +249,9 @@ class OutputFolderRemovedTest : public HardeningTest,
 // The open output outlives its folder: the run writes on and closes without
 // an error; only an input that went with the folder is refused.
 TEST_P(OutputFolderRemovedTest, TheRunFinishesAndTheNextRunWorks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows does not remove a folder while a file in it is open";
+#endif
     const FolderRemovedCase& c = GetParam();
     const std::filesystem::path removed = folder.Path() / "removed";
     const std::filesystem::path other = folder.Path() / "other";

@@ -14,6 +14,7 @@
 #include "fixed_clock.h"
 #include "input_file.h"
 #include "io_error.h"
+#include "open_handles.h"
 #include "recording_feedback.h"
 #include "temp_folder.h"
 
@@ -134,10 +135,7 @@ class HardeningTest : public ::testing::Test {
         return names;
     }
 
-    static long OpenDescriptorCount() {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                             std::filesystem::directory_iterator{});
-    }
+    static long OpenDescriptorCount() { return OpenHandleCount(); }
 
     TempFolder folder;
     std::string outputPath;

@@ -1,15 +1,20 @@
 // Paths that name something other than a regular file, as inputs and as the
 // output: each is refused the way an unopenable file is, and nothing waits on it.
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "hardening_fixture.h"
-
 extern char** environ;
+#endif
+
+#include "convert_process.h"
+#include "hardening_fixture.h"
 
 namespace kestrin::testing {
 namespace {
@@ -24,11 +29,38 @@ void PrintTo(const SpecialInput& c, std::ostream* out) {
     *out << c.name;
 }
 
+#ifdef _WIN32
+// The Windows kin of a FIFO: a named pipe with a server and no client yet.
+// It lives under \\.\pipe\, not in the folder.
+class NamedPipe {
+  public:
+    NamedPipe()
+        : server_(::CreateNamedPipeW(LR"(\\.\pipe\kestrin-test-pipe.bmp)", PIPE_ACCESS_DUPLEX,
+                                     PIPE_TYPE_BYTE | PIPE_WAIT, 4, 512, 512, 0, nullptr)) {
+        EXPECT_NE(server_, INVALID_HANDLE_VALUE);
+    }
+    ~NamedPipe() { ::CloseHandle(server_); }
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+    static std::string Path() { return R"(\\.\pipe\kestrin-test-pipe.bmp)"; }
+
+  private:
+    HANDLE server_;
+};
+
+std::optional<NamedPipe> pipeOfTheTest;
+
+std::string MakePipe(const TempFolder&) {
+    pipeOfTheTest.emplace();
+    return NamedPipe::Path();
+}
+#else
 std::string MakeFifo(const TempFolder& folder) {
     std::string path = folder / "pipe.bmp";
     EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
     return path;
 }
+#endif
 
 std::string MakeFolder(const TempFolder& folder) {
     std::string path = folder / "folder.bmp";
@@ -36,12 +68,21 @@ std::string MakeFolder(const TempFolder& folder) {
     return path;
 }
 
+#ifdef _WIN32
+const SpecialInput kSpecialInputs[] = {
+    {"NamedPipe", MakePipe},
+    {"Folder", MakeFolder},
+    {"Nul", [](const TempFolder&) { return std::string("NUL"); }},
+    {"NulDevicePath", [](const TempFolder&) { return std::string(R"(\\.\NUL)"); }},
+};
+#else
 const SpecialInput kSpecialInputs[] = {
     {"Fifo", MakeFifo},
     {"Folder", MakeFolder},
     {"DevNull", [](const TempFolder&) { return std::string("/dev/null"); }},
     {"DevZero", [](const TempFolder&) { return std::string("/dev/zero"); }},
 };
+#endif
 
 class SpecialInputTest : public HardeningTest,
                          public ::testing::WithParamInterface<SpecialInput> {};
@@ -66,6 +107,9 @@ TEST_P(SpecialInputTest, IsRefusedAsEmptyAndTheRunGoesOn) {
     entriesAfter.push_back("good.dat");
     std::sort(entriesAfter.begin(), entriesAfter.end());
     EXPECT_EQ(Entries(folder.Path()), entriesAfter);
+#ifdef _WIN32
+    pipeOfTheTest.reset();
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, SpecialInputTest, ::testing::ValuesIn(kSpecialInputs),
@@ -74,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SpecialInputTest, ::testing::ValuesIn(kSpecialI
 // As the first input the special file still names the output, which is made
 // beside it and holds what the other inputs give.
 TEST_F(HardeningTest, FifoAsFirstInputNamesTheOutputAndIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a FIFO beside the other inputs; a named pipe on Windows lives under "
+                    "\\\\.\\pipe\\, where no output can be made";
+#else
     const std::string fifo = MakeFifo(folder);
     const std::string good = folder.Write("good.bmp", BuildBitmap(OnePixel()));
 
@@ -90,11 +138,16 @@ TEST_F(HardeningTest, FifoAsFirstInputNamesTheOutputAndIsRefused) {
                      " ", "const PROGMEM byte bitmaps[][3] = {", "/* BITMAP \"good\" */",
                      "/* SIZE : X=1 Y=1 PIXEL */", "/* FORMAT = RGB888 Color */", "{",
                      "0x12,0x34,0x56", "} };"}));
+#endif
 }
 
 // A FIFO where the output belongs, with nobody reading it: the creation fails
 // at once instead of waiting for a reader.
 TEST_F(HardeningTest, FifoAsOutputFailsTheCreationWithoutWaiting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFO can stand at a file's path on Windows; a folder there is tested "
+                    "instead";
+#else
     const std::string good = folder.Write("good.bmp", BuildBitmap(OnePixel()));
     MakeFifo(folder);
     std::filesystem::rename(folder / "pipe.bmp", folder / "good.dat");
@@ -118,10 +171,30 @@ TEST_F(HardeningTest, FifoAsOutputFailsTheCreationWithoutWaiting) {
     Result next = Run({good}, false, true);
     EXPECT_EQ(next.log.back(), "Files closed");
     EXPECT_EQ(ReadFile(folder / "good.dat"), Bytes({0x12, 0x34, 0x56}));
+#endif
 }
 
 // The command line meets the same paths as arguments: no hang, one line per
 // refused input on stderr, exit status 1.
+#ifdef _WIN32
+TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
+    const std::string good = folder.Write("good.bmp", BuildBitmap(OnePixel()));
+    const std::string pipe = MakePipe(folder);
+    const std::string folderInput = MakeFolder(folder);
+
+    Outcome outcome =
+        RunProgram(KESTRIN_CONVERT, folder, {"-q", "-b", good, pipe, "NUL", folderInput, good});
+    pipeOfTheTest.reset();
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "Input File Error: Error - File is empty !\n"
+              "Input File Error: Error - File is empty !\n"
+              "Input File Error: Error - File is empty !\n");
+    EXPECT_EQ(ReadFile(folder / "good.dat"), Bytes({0x12, 0x34, 0x56, 0x12, 0x34, 0x56}));
+}
+#else
 TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
     const std::string good = folder.Write("good.bmp", BuildBitmap(OnePixel()));
     const std::string fifo = MakeFifo(folder);
@@ -156,6 +229,7 @@ TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
               "Input File Error: Error - File is empty !\n");
     EXPECT_EQ(ReadFile(folder / "good.dat"), Bytes({0x12, 0x34, 0x56, 0x12, 0x34, 0x56}));
 }
+#endif
 
 }  // namespace
 }  // namespace kestrin::testing

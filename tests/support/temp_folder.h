@@ -4,25 +4,49 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace kestrin::testing {
 
+// A new folder of its own under the system's folder for temporary files.
+inline std::filesystem::path MakeUniqueFolder() {
+#ifdef _WIN32
+    // No mkdtemp there: a random name, taken when no one has it yet.
+    std::random_device random;
+    std::filesystem::path path;
+    do {
+        path =
+            std::filesystem::temp_directory_path() / ("kestrin-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path));
+    return path;
+#else
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrin-test-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    return ::mkdtemp(name.data());
+#endif
+}
+
+// Removes a folder with everything in it, ignoring failures.
+inline void RemoveFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+#ifdef _WIN32
+    // A read-only file cannot be removed there.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+#endif
+    std::filesystem::remove_all(folder, ignored);
+}
+
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kestrin-test-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        path_ = ::mkdtemp(name.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    TempFolder() : path_(MakeUniqueFolder()) {}
+    ~TempFolder() { RemoveFolder(path_); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 

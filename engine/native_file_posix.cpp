@@ -1,0 +1,114 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "native_file.h"
+
+namespace kestrin::native {
+
+namespace {
+
+ReadFunction systemRead = ::read;
+
+// O_NONBLOCK only for the open, so that a FIFO without a partner fails or is
+// turned away instead of hanging the run; later reads and writes block.
+void ClearNonBlocking(int fd) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+}
+
+}  // namespace
+
+int OpenForReading(const std::string& path, FileHandle& file, std::int64_t& size) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return errno;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        int error = errno;
+        ::close(fd);
+        return error;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+    }
+    ClearNonBlocking(fd);
+    file = fd;
+    size = info.st_size;
+    return 0;
+}
+
+int CreateForWriting(const std::string& path, FileHandle& file) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        return errno;
+    }
+    ClearNonBlocking(fd);
+    file = fd;
+    return 0;
+}
+
+int Read(FileHandle file, void* buffer, std::size_t count, std::size_t& got) {
+    for (;;) {
+        ssize_t done = systemRead(file, buffer, count);
+        if (done >= 0) {
+            got = static_cast<std::size_t>(done);
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+int WriteAll(FileHandle file, const void* data, std::size_t count) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (count > 0) {
+        ssize_t done = ::write(file, bytes, count);
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (done == 0) {
+            return ENOSPC;
+        }
+        bytes += done;
+        count -= static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+int SizeOf(FileHandle file, std::int64_t& size) {
+    struct stat info {};
+    if (::fstat(file, &info) != 0) {
+        return errno;
+    }
+    size = info.st_size;
+    return 0;
+}
+
+int Close(FileHandle file) {
+    // After EINTR the descriptor is gone all the same; nothing is lost.
+    if (::close(file) != 0 && errno != EINTR) {
+        return errno;
+    }
+    return 0;
+}
+
+void SetReadForTesting(ReadFunction read) {
+    systemRead = read != nullptr ? read : ::read;
+}
+
+IoError SystemError(int code) {
+    return IoError::FromErrno(code);
+}
+
+}  // namespace kestrin::native
