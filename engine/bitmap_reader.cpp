@@ -42,7 +42,7 @@ PixelBuffer& SharedPixelBuffer() {
 void OpenInput(RunState& run) {
     run.FileError = false;
     if (IsPathTooLong(run.InputPath)) {
-        throw IoError(io_code::kInvalidFileName);
+        throw IoError(io_code::kInvalidFileName, run.InputPath);
     }
     std::int64_t size = run.input.Open(run.InputPath) ? run.input.Size() : 0;
     if (size == 0) {

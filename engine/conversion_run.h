@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run_feedback.h"
+#include "run_options.h"
 
 namespace kestrin {
 
@@ -12,6 +13,9 @@ namespace kestrin {
 inline constexpr const char* kConversionFinishedLine = "OK - Conversion finished";
 inline constexpr const char* kConversionErrorsLine = "ERRORS during conversion !";
 inline constexpr const char* kFilesClosedLine = "Files closed";
+inline constexpr const char* kSeparatorLine =
+    "------------------------------------------------------";
+inline constexpr const char* kInputFileLabel = "Input file:";
 
 // One conversion run over the selected inputs, all into one output file.
 //
@@ -22,11 +26,13 @@ inline constexpr const char* kFilesClosedLine = "Files closed";
 // anything else grey. OutputPath is the run state that outlives a run: the
 // caller keeps it from one run to the next, the run sets it on its first input.
 //
+// `options` carries what only some front ends set (see RunOptions).
+//
 // A failing file operation ends the run with an IoError, which passes out to
 // the caller after the run's files have been closed.
 void RunConversion(std::int32_t SelectedCount, std::span<const std::string> SelectedFiles,
                    const std::string& Edit1Text, const std::string& OutputTypeCaption,
                    const std::string& OutputColorCaption, RunFeedback& feedback,
-                   std::string& OutputPath);
+                   std::string& OutputPath, const RunOptions& options = {});
 
 }  // namespace kestrin

@@ -23,6 +23,7 @@ InputFile::~InputFile() {
 
 bool InputFile::Open(const std::string& path) {
     CloseQuietly();
+    path_ = path;
     // O_NONBLOCK keeps a FIFO without a writer from hanging the open; such a
     // file is turned away below in any case.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -51,7 +52,7 @@ std::int64_t InputFile::Size() {
     }
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {
-        throw IoError::FromErrno(errno);
+        throw IoError::FromErrno(errno, path_);
     }
     knownSize_ = info.st_size;
     return knownSize_;
@@ -59,14 +60,14 @@ std::int64_t InputFile::Size() {
 
 bool InputFile::AtEndOfCurrentSize() {
     if (fd_ < 0) {
-        throw IoError(io_code::kFileNotOpen);
+        throw IoError(io_code::kFileNotOpen, path_);
     }
     return position_ >= Size();
 }
 
 void InputFile::Refill() {
     if (fd_ < 0) {
-        throw IoError(io_code::kFileNotOpen);
+        throw IoError(io_code::kFileNotOpen, path_);
     }
     for (;;) {
         ssize_t got = systemRead_(fd_, buffer_, kBufferSize);
@@ -76,10 +77,10 @@ void InputFile::Refill() {
             return;
         }
         if (got == 0) {
-            throw IoError(io_code::kReadPastEnd);
+            throw IoError(io_code::kReadPastEnd, path_);
         }
         if (errno != EINTR) {
-            throw IoError::FromErrno(errno);
+            throw IoError::FromErrno(errno, path_);
         }
     }
 }
@@ -102,7 +103,7 @@ const std::uint8_t* InputFile::FillContiguous(std::size_t count) {
             if (errno == EINTR) {
                 continue;
             }
-            throw IoError::FromErrno(errno);
+            throw IoError::FromErrno(errno, path_);
         }
         end_ += got;
         kept += static_cast<std::size_t>(got);
@@ -140,7 +141,7 @@ void InputFile::Close() {
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) {
-        throw IoError::FromErrno(errno);
+        throw IoError::FromErrno(errno, path_);
     }
 }
 

@@ -85,6 +85,7 @@ class InputFile {
     static constexpr std::size_t kBufferSize = 64 * 1024;
     static ReadFunction systemRead_;
 
+    std::string path_;  // named by the errors of this file
     int fd_ = -1;
     std::int64_t position_ = 0;
     std::int64_t knownSize_ = 0;

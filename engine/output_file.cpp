@@ -38,8 +38,9 @@ OutputFile::~OutputFile() {
     CloseQuietly();
 }
 
-bool OutputFile::Create(const std::string& path) {
+bool OutputFile::Create(const std::string& path, const std::string& shownPath) {
     CloseQuietly();
+    shownPath_ = shownPath;
     // O_NONBLOCK only for the open: a FIFO with no reader must fail the
     // creation instead of hanging the run.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -55,8 +56,8 @@ bool OutputFile::Create(const std::string& path) {
     return true;
 }
 
-void OutputFile::ThrowNotOpen() {
-    throw IoError(io_code::kFileNotOpen);
+void OutputFile::ThrowNotOpen() const {
+    throw IoError(io_code::kFileNotOpen, shownPath_);
 }
 
 void OutputFile::Append(std::string_view bytes) {
@@ -84,7 +85,7 @@ void OutputFile::Flush() {
     std::size_t size = used_;
     used_ = 0;
     if (int error = WriteAll(fd_, buffer_, size); error != 0) {
-        throw IoError::FromErrno(error);
+        throw IoError::FromErrno(error, shownPath_);
     }
 }
 
@@ -101,7 +102,7 @@ void OutputFile::Close() {
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) {
-        throw IoError::FromErrno(errno);
+        throw IoError::FromErrno(errno, shownPath_);
     }
 }
 

@@ -21,8 +21,11 @@ class OutputFile {
     ~OutputFile();
 
     // Creates the file, or empties it when it exists. A failure is returned,
-    // not raised.
-    bool Create(const std::string& path);
+    // not raised. The errors of this file name `shownPath`: the file the
+    // user asked for, which a front end may have redirected elsewhere until
+    // the run is over.
+    bool Create(const std::string& path, const std::string& shownPath);
+    bool Create(const std::string& path) { return Create(path, path); }
     bool IsOpen() const { return fd_ >= 0; }
 
     // The text's bytes unchanged, then CR LF.
@@ -54,8 +57,9 @@ class OutputFile {
   private:
     void Append(std::string_view bytes);
     void Flush();
-    [[noreturn]] static void ThrowNotOpen();
+    [[noreturn]] void ThrowNotOpen() const;
 
+    std::string shownPath_;
     int fd_ = -1;
     std::size_t used_ = 0;
     std::uint8_t buffer_[kBufferSize];

@@ -34,15 +34,20 @@ constexpr std::int64_t kPixelsPerPump = 16;
 
 bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t inputCount) {
     if (IsPathTooLong(OutputPath)) {
-        throw IoError(io_code::kInvalidFileName);
+        throw IoError(io_code::kInvalidFileName, OutputPath);
     }
-    bool created = run.output.Create(OutputPath);
+    const auto& creationPathFor = run.options.CreationPathFor;
+    bool created =
+        run.output.Create(creationPathFor ? creationPathFor(OutputPath) : OutputPath, OutputPath);
     run.DeclarationWritten = false;
     run.ArrayClosed = false;
     if (run.HeaderMode) {
         run.output.WriteLine("/* HEADERFILE CONTAINING " + std::to_string(inputCount) +
                              " BITMAPS */");
-        run.output.WriteLine("/* CREATED :  " + CurrentDateTimeText() + " */");
+        const auto& createdAt = run.options.CreatedUtcSeconds;
+        run.output.WriteLine(
+            "/* CREATED :  " + (createdAt ? UtcDateTimeText(*createdAt) : CurrentDateTimeText()) +
+            " */");
         run.output.WriteLine(" ");
     }
     return created;
@@ -50,7 +55,8 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
 
 void WriteArrayDeclaration(RunState& run) {
     std::int64_t rowSize = run.info.PixelCount * (run.ColorMode ? 3 : 1);
-    run.output.WriteLine("const PROGMEM byte bitmaps[][" + std::to_string(rowSize) + "] = {");
+    run.output.WriteLine("const PROGMEM byte " + run.options.ArrayName + "[][" +
+                         std::to_string(rowSize) + "] = {");
     run.DeclarationWritten = true;
 }
 

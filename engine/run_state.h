@@ -8,6 +8,7 @@
 #include "output_file.h"
 #include "pixel_encoding.h"
 #include "run_feedback.h"
+#include "run_options.h"
 
 namespace kestrin {
 
@@ -46,6 +47,7 @@ struct RunState {
     explicit RunState(RunFeedback& runFeedback) : feedback(runFeedback) {}
 
     RunFeedback& feedback;
+    RunOptions options;
     bool HeaderMode = true;
     bool ColorMode = true;
     std::string InputPath;
