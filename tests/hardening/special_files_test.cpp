@@ -121,7 +121,8 @@ TEST_F(HardeningTest, FifoAsOutputFailsTheCreationWithoutWaiting) {
 }
 
 // The command line meets the same paths as arguments: no hang, one line per
-// refused input on stderr, exit status 1.
+// refused input on stderr naming it, exit status 1 (and, with -k, the output
+// of the good inputs).
 TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
     const std::string good = folder.Write("good.bmp", BuildBitmap(OnePixel()));
     const std::string fifo = MakeFifo(folder);
@@ -134,7 +135,7 @@ TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> args = {KESTRIN_CONVERT, "-q",        "-b", good, fifo,
+    std::vector<std::string> args = {KESTRIN_CONVERT, "-q",        "-k", "-b", good, fifo,
                                      "/dev/zero",     folderInput, good};
     std::vector<char*> argv;
     for (auto& arg : args) {
@@ -150,10 +151,11 @@ TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(ReadFile(out), "");
-    EXPECT_EQ(ReadFile(err),
-              "Input File Error: Error - File is empty !\n"
-              "Input File Error: Error - File is empty !\n"
-              "Input File Error: Error - File is empty !\n");
+    EXPECT_EQ(ReadFile(err), "kestrin-convert: " + fifo +
+                                 ": Error - File is empty !\n"
+                                 "kestrin-convert: /dev/zero: Error - File is empty !\n"
+                                 "kestrin-convert: " +
+                                 folderInput + ": Error - File is empty !\n");
     EXPECT_EQ(ReadFile(folder / "good.dat"), Bytes({0x12, 0x34, 0x56, 0x12, 0x34, 0x56}));
 }
 
