@@ -86,6 +86,11 @@ std::string AtomicOutput::CreationPathFor(const std::string& target) {
         targetMode_ = info.st_mode & 07777;
         // A link stays a link: the file it points to is the one replaced.
         destination_ = ResolvedPath(target);
+    } else if (errno != ENOENT) {
+        // A name that cannot be looked up (too long, a file where a folder
+        // should be) cannot be created either: the creation at the target
+        // fails, and for the same reason.
+        return target;
     }
 
     const std::size_t separator = LastSeparator(destination_);
@@ -99,7 +104,7 @@ std::string AtomicOutput::CreationPathFor(const std::string& target) {
     HandleEndingSignals();
     int fd = ::mkstemp(path.data());
     if (fd < 0) {
-        return {};
+        return errno == ENAMETOOLONG ? target : std::string();
     }
     ::close(fd);
     temporary_ = path.data();

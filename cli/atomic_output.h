@@ -19,9 +19,10 @@ class AtomicOutput {
     ~AtomicOutput() { Discard(); }
 
     // Where the run creates the output known as `target`: a new, empty
-    // temporary file, or `target` itself (see above). Empty when no
-    // temporary file can be made, so that the creation fails as it would at
-    // the target.
+    // temporary file; or `target` itself when it is no regular file (see
+    // above) or its name cannot be used, so that the creation fails there for
+    // the reason it would; or empty, so that the creation fails, when no
+    // temporary file can be made beside it.
     std::string CreationPathFor(const std::string& target);
 
     // Gives the finished temporary file the target's permissions (or those

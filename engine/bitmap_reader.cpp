@@ -1,5 +1,7 @@
 #include "bitmap_reader.h"
 
+#include <cerrno>
+
 #include "io_error.h"
 #include "output_naming.h"
 
@@ -10,16 +12,6 @@ namespace {
 constexpr const char* kInputFileError = "Input File Error";
 constexpr const char* kInputFormatError = "Input Format Error";
 
-// A rejection shows its box first, logs its line once the box is closed, and
-// marks the input last.
-void Reject(RunState& run, const char* boxText, const char* caption, const char* logLine) {
-    run.feedback.ShowError(boxText, caption);
-    if (logLine != nullptr) {
-        run.feedback.AppendLog(logLine);
-    }
-    run.FileError = true;
-}
-
 std::int32_t ReadThreeByteValue(InputFile& input) {
     std::int32_t low = input.ReadByte();
     std::int32_t middle = input.ReadByte();
@@ -28,6 +20,14 @@ std::int32_t ReadThreeByteValue(InputFile& input) {
 }
 
 }  // namespace
+
+void RejectInput(RunState& run, const char* boxText, const char* caption, const char* logLine) {
+    run.feedback.ShowError(boxText, caption);
+    if (logLine != nullptr) {
+        run.feedback.AppendLog(logLine);
+    }
+    run.FileError = true;
+}
 
 BitmapInfo& SharedBitmapInfo() {
     static BitmapInfo info;
@@ -44,9 +44,16 @@ void OpenInput(RunState& run) {
     if (IsPathTooLong(run.InputPath)) {
         throw IoError(io_code::kInvalidFileName, run.InputPath);
     }
-    std::int64_t size = run.input.Open(run.InputPath) ? run.input.Size() : 0;
+    std::int64_t size = 0;
+    errno = 0;
+    if (run.input.Open(run.InputPath)) {
+        size = run.input.Size();
+    } else if (errno == ENAMETOOLONG) {
+        // A name the system cannot take is a bad name, not a missing file.
+        throw IoError(io_code::kInvalidFileName, run.InputPath);
+    }
     if (size == 0) {
-        Reject(run, "Error - File is empty !", kInputFileError, nullptr);
+        RejectInput(run, "Error - File is empty !", kInputFileError, nullptr);
     }
 }
 
@@ -58,7 +65,8 @@ bool ReadBitmapHeader(RunState& run) {
     std::uint8_t first = input.ReadByte();
     std::uint8_t second = input.ReadByte();
     if (first != 0x42 || second != 0x4D) {
-        Reject(run, "Error - File is no bitmap !", kInputFileError, "Error - Not a bitmap file !");
+        RejectInput(run, "Error - File is no bitmap !", kInputFileError,
+                    "Error - Not a bitmap file !");
         return false;
     }
 
@@ -79,8 +87,8 @@ bool ReadBitmapHeader(RunState& run) {
     info.PixelCount = std::int64_t{info.Width} * info.Height;
 
     if (info.PixelCount > PixelBuffer::kCapacity) {
-        Reject(run, "Error - bitmap too large!", kInputFormatError,
-               "Error - Bitmap must not exceed 413000 pixels !");
+        RejectInput(run, "Error - bitmap too large!", kInputFormatError,
+                    "Error - Bitmap must not exceed 413000 pixels !");
     }
     run.feedback.AppendLog("resolution x=" + std::to_string(info.Width));
     run.feedback.AppendLog("resolution y=" + std::to_string(info.Height));
@@ -96,11 +104,24 @@ void ReadPixelFormat(RunState& run) {
     run.info.BitsPerPixel = low + 256 * high;
     run.feedback.AppendLog("number of colors =" + std::to_string(run.info.BitsPerPixel));
     if (run.info.BitsPerPixel != 24) {
-        Reject(run, "Error - No 24 bit/pixel bitmap !", kInputFormatError,
-               "Error - Bitmap must be true color (24-bit/pixel) !");
+        RejectInput(run, "Error - No 24 bit/pixel bitmap !", kInputFormatError,
+                    "Error - Bitmap must be true color (24-bit/pixel) !");
     }
     if (!run.FileError) {
-        input.Skip(24);  // bytes 30 to 53
+        // Bytes 30 to 53, read whole before anything is decided, so that a
+        // file ending among them fails the same way whatever they hold.
+        std::uint32_t compression = 0;
+        for (int position = 30; position <= 53; ++position) {
+            std::uint32_t value = input.ReadByte();
+            if (position <= 33) {
+                compression |= value << (8 * (position - 30));
+            }
+        }
+        // Run-length data would be taken for pixels and come out as garbage.
+        if (compression != 0) {
+            RejectInput(run, "Error - Compressed bitmap !", kInputFormatError,
+                        "Error - Bitmap must not be compressed !");
+        }
     }
 }
 

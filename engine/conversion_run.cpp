@@ -46,15 +46,23 @@ void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
     }
     ReadPixelFormat(run);
     if (!run.FileError && run.HeaderMode) {
-        // Declared just before the first comment block of a bitmap with
-        // pixels, so that its row size comes from a bitmap that passed its
-        // checks and is not zero.
-        if (!run.DeclarationWritten && run.info.PixelCount > 0) {
+        CheckBitmapFitsRow(run);
+    }
+    // The array is declared with the first bitmap whose pixels were all read,
+    // so a row never comes from a bitmap cut short and the array is never
+    // empty; that bitmap's lines wait until its pixels are in.
+    const bool declaresArray =
+        !run.FileError && run.HeaderMode && !run.DeclarationWritten && run.info.PixelCount > 0;
+    if (!run.FileError && run.HeaderMode && !declaresArray) {
+        WriteBitmapComment(run);
+    }
+    ReadPixels(run);
+    if (declaresArray) {
+        if (!run.FileError) {
             WriteArrayDeclaration(run);
         }
         WriteBitmapComment(run);
     }
-    ReadPixels(run);
     if (!run.FileError) {
         WritePixelData(run, index == count);
     }
@@ -82,9 +90,13 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
     run.options = options;
     run.HeaderMode = OutputTypeCaption == "Header";
     run.ColorMode = OutputColorCaption == "Color";
+    run.Format = options.Format.value_or(run.ColorMode ? PixelFormat::Rgb888 : PixelFormat::Grey8);
+    run.ColorMode = ReadsColour(run.Format);
+    run.Invert = options.Invert && run.Format == PixelFormat::Mono1;
     feedback.SetProgress(0);
     const std::int32_t count = SelectedCount;
     const std::vector<std::string> inputs = TakeInputs(count, SelectedFiles, Edit1Text);
+    run.Inputs = inputs;
     run.OutputOpen = false;
     if (count < 1) {
         return;

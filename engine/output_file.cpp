@@ -38,9 +38,8 @@ OutputFile::~OutputFile() {
     CloseQuietly();
 }
 
-bool OutputFile::Create(const std::string& path, const std::string& shownPath) {
+bool OutputFile::Create(const std::string& path) {
     CloseQuietly();
-    shownPath_ = shownPath;
     // O_NONBLOCK only for the open: a FIFO with no reader must fail the
     // creation instead of hanging the run.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);

@@ -20,12 +20,14 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
+    // The path that the errors of this file name: the file the user asked
+    // for, which a front end may have redirected elsewhere until the run is
+    // over, and which is named even when it was never created.
+    void ShowAs(const std::string& path) { shownPath_ = path; }
+
     // Creates the file, or empties it when it exists. A failure is returned,
-    // not raised. The errors of this file name `shownPath`: the file the
-    // user asked for, which a front end may have redirected elsewhere until
-    // the run is over.
-    bool Create(const std::string& path, const std::string& shownPath);
-    bool Create(const std::string& path) { return Create(path, path); }
+    // not raised.
+    bool Create(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
 
     // The text's bytes unchanged, then CR LF.

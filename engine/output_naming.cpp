@@ -1,5 +1,7 @@
 #include "output_naming.h"
 
+#include <climits>
+
 namespace kestrin {
 
 std::size_t LastSeparator(const std::string& path) {
@@ -21,7 +23,13 @@ std::size_t PathCharacters(const std::string& path) {
 }
 
 bool IsPathTooLong(const std::string& path) {
+#ifdef _WIN32
     return PathCharacters(path) > kMaxPathCharacters;
+#else
+    // The system's own limit; a longer name that it refuses is caught where
+    // the file is opened.
+    return path.size() > PATH_MAX - 1;
+#endif
 }
 
 std::string OutputPathFor(const std::string& inputPath, bool headerMode) {

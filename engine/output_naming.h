@@ -5,11 +5,13 @@
 
 namespace kestrin {
 
-// Paths longer than this many characters are refused with an IoError of code 3.
+// On Windows, paths longer than this many characters are refused with an
+// IoError of code 3.
 inline constexpr std::size_t kMaxPathCharacters = 259;
 
 // Whether a path is too long to be opened or created: such a path is refused
-// with an IoError of code 3 before the file is touched.
+// with an IoError of code 3 before the file is touched. On Windows that is
+// more than 259 characters; elsewhere the platform's PATH_MAX.
 bool IsPathTooLong(const std::string& path);
 
 // The position of the last path separator ('/', and on Windows '\' too), or

@@ -1,10 +1,15 @@
 #include "output_writer.h"
 
+#include <cerrno>
 #include <cstring>
+#include <span>
+#include <vector>
 
+#include "bitmap_reader.h"
 #include "date_time_text.h"
 #include "io_error.h"
 #include "output_naming.h"
+#include "same_file.h"
 
 namespace kestrin {
 
@@ -36,10 +41,22 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
     if (IsPathTooLong(OutputPath)) {
         throw IoError(io_code::kInvalidFileName, OutputPath);
     }
-    const auto& creationPathFor = run.options.CreationPathFor;
-    bool created =
-        run.output.Create(creationPathFor ? creationPathFor(OutputPath) : OutputPath, OutputPath);
+    // An output that is one of the run's own inputs would be emptied before
+    // it is read: it is treated as a file that cannot be created.
+    bool created = false;
+    run.output.ShowAs(OutputPath);
+    if (!NamesOneOf(OutputPath, run.Inputs)) {
+        const auto& creationPathFor = run.options.CreationPathFor;
+        const std::string creationPath = creationPathFor ? creationPathFor(OutputPath) : OutputPath;
+        errno = 0;
+        created = run.output.Create(creationPath);
+        // A name the system cannot take is a bad name, not a blocked file.
+        if (!created && errno == ENAMETOOLONG) {
+            throw IoError(io_code::kInvalidFileName, OutputPath);
+        }
+    }
     run.DeclarationWritten = false;
+    run.RowSize = 0;
     run.ArrayClosed = false;
     if (run.HeaderMode) {
         run.output.WriteLine("/* HEADERFILE CONTAINING " + std::to_string(inputCount) +
@@ -53,10 +70,24 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
     return created;
 }
 
+std::int64_t BitmapRowBytes(const RunState& run) {
+    return BitmapBytes(run.Format, run.info.Width, run.info.Height);
+}
+
+bool CheckBitmapFitsRow(RunState& run) {
+    if (!run.DeclarationWritten || BitmapRowBytes(run) <= run.RowSize) {
+        return true;
+    }
+    // A longer row would be cut short by a C compiler and refused by a C++ one.
+    RejectInput(run, "Error - Bitmap larger than the first one !", "Input Format Error",
+                "Error - Bitmap must not be larger than the first bitmap !");
+    return false;
+}
+
 void WriteArrayDeclaration(RunState& run) {
-    std::int64_t rowSize = run.info.PixelCount * (run.ColorMode ? 3 : 1);
+    run.RowSize = BitmapRowBytes(run);
     run.output.WriteLine("const PROGMEM byte " + run.options.ArrayName + "[][" +
-                         std::to_string(rowSize) + "] = {");
+                         std::to_string(run.RowSize) + "] = {");
     run.DeclarationWritten = true;
 }
 
@@ -64,8 +95,7 @@ void WriteBitmapComment(RunState& run) {
     run.output.WriteLine("/* BITMAP \"" + BitmapNameOf(run.InputPath) + "\" */");
     run.output.WriteLine("/* SIZE : X=" + std::to_string(run.info.Width) +
                          " Y=" + std::to_string(run.info.Height) + " PIXEL */");
-    run.output.WriteLine(run.ColorMode ? "/* FORMAT = RGB888 Color */"
-                                       : "/* FORMAT = Monochrome */");
+    run.output.WriteLine(FormatCommentLine(run.Format));
 }
 
 namespace {
@@ -154,6 +184,79 @@ void WriteHeaderValues(RunState& run) {
     });
 }
 
+// The current bitmap in one of the display formats, as bytes in output order.
+// Pumps as the other formats do, before every 16th pixel.
+std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
+    // One store for the largest bitmap in the widest of these formats,
+    // allocated the first time it is needed and kept.
+    static std::vector<std::uint8_t> store(2 * static_cast<std::size_t>(PixelBuffer::kCapacity));
+    std::uint8_t* next = store.data();
+    const PixelFormat format = run.Format;
+    const std::int64_t width = run.info.Width;
+    // Mono1: the bits of the byte being filled, leftmost pixel highest.
+    unsigned bits = 0;
+    int bitCount = 0;
+    ForEachRunInOutputOrder(run, [&](const EncodedPixel* pixels, int count, std::int64_t before) {
+        for (int i = 0; i < count; ++i) {
+            const EncodedPixel pixel = pixels[i];
+            switch (format) {
+                case PixelFormat::Rgb565:
+                case PixelFormat::Rgb565Le: {
+                    const std::uint16_t value = Rgb565Value(pixel);
+                    const auto high = static_cast<std::uint8_t>(value >> 8);
+                    const auto low = static_cast<std::uint8_t>(value & 0xFF);
+                    *next++ = format == PixelFormat::Rgb565 ? high : low;
+                    *next++ = format == PixelFormat::Rgb565 ? low : high;
+                    break;
+                }
+                case PixelFormat::Rgb332:
+                    *next++ = Rgb332Value(pixel);
+                    break;
+                case PixelFormat::Mono1:
+                    bits = bits << 1 | ((pixel >= 128) != run.Invert ? 1u : 0u);
+                    if (++bitCount == 8) {
+                        *next++ = static_cast<std::uint8_t>(bits);
+                        bits = 0;
+                        bitCount = 0;
+                    }
+                    break;
+                case PixelFormat::Rgb888:
+                case PixelFormat::Grey8:
+                    break;
+            }
+        }
+        // Every row starts on a new byte; the unused low bits stay 0.
+        if (bitCount > 0 && (before + count) % width == 0) {
+            *next++ = static_cast<std::uint8_t>(bits << (8 - bitCount));
+            bits = 0;
+            bitCount = 0;
+        }
+    });
+    return {store.data(), static_cast<std::size_t>(next - store.data())};
+}
+
+void WriteHeaderLines(OutputFile& output, std::span<const std::uint8_t> bytes, int perLine) {
+    output.WriteLine("{");
+    char line[30 * 5 + 8];
+    std::size_t length = 0;
+    int onLine = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::memcpy(line + length, kHex.text[bytes[i]], 8);
+        length += 5;
+        const bool last = i + 1 == bytes.size();
+        if (++onLine == perLine || last) {
+            if (last) {
+                --length;  // no comma after the bitmap's very last value
+            }
+            line[length++] = '\r';
+            line[length++] = '\n';
+            output.WriteBytes(reinterpret_cast<const std::uint8_t*>(line), length);
+            length = 0;
+            onLine = 0;
+        }
+    }
+}
+
 }  // namespace
 
 void WritePixelData(RunState& run, bool lastInput) {
@@ -165,6 +268,17 @@ void WritePixelData(RunState& run, bool lastInput) {
     // Checked once here, so the loops write without asking again; a file
     // that is not open fails as its first value would.
     run.output.RequireOpen();
+    if (run.Format != PixelFormat::Rgb888 && run.Format != PixelFormat::Grey8) {
+        const std::span<const std::uint8_t> bytes = EncodeForDisplay(run);
+        if (!run.HeaderMode) {
+            run.output.WriteBytes(bytes.data(), bytes.size());
+            return;
+        }
+        WriteHeaderLines(run.output, bytes, ValuesPerLine(run.Format));
+        run.output.WriteLine(lastInput ? "} };" : "},");
+        run.ArrayClosed = run.ArrayClosed || lastInput;
+        return;
+    }
     if (!run.HeaderMode) {
         run.ColorMode ? WriteBinaryValues<true>(run) : WriteBinaryValues<false>(run);
         return;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "pixel_format.h"
+
 namespace kestrin {
 
 // What a front end may set for a run beyond the output type and colour. The
@@ -25,6 +27,13 @@ struct RunOptions {
     // The moment that the header's CREATED line shows, in seconds since
     // 1970-01-01 00:00:00 UTC, shown in UTC. Empty: the current local time.
     std::optional<std::int64_t> CreatedUtcSeconds;
+
+    // How pixels become bytes. Empty: as the colour caption says, RGB888 for
+    // "Color", the grey value otherwise.
+    std::optional<PixelFormat> Format;
+
+    // Mono1 only: every pixel's bit flipped.
+    bool Invert = false;
 };
 
 }  // namespace kestrin

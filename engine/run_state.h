@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "input_file.h"
 #include "output_file.h"
 #include "pixel_encoding.h"
+#include "pixel_format.h"
 #include "run_feedback.h"
 #include "run_options.h"
 
@@ -49,10 +51,15 @@ struct RunState {
     RunFeedback& feedback;
     RunOptions options;
     bool HeaderMode = true;
+    // Whether the reader keeps colours (else grey values): set by the format.
     bool ColorMode = true;
+    PixelFormat Format = PixelFormat::Rgb888;
+    bool Invert = false;  // Mono1: every pixel's bit flipped
     std::string InputPath;
     bool FileError = false;
     bool OutputOpen = false;
+    // Every input path of the run, so that the output never replaces one of them.
+    std::span<const std::string> Inputs;
 
     InputFile input;
     OutputFile output;
@@ -62,9 +69,11 @@ struct RunState {
     // Bytes 10-13 of the current bitmap: where its pixel rows begin.
     std::int64_t pixelDataOffset = kPixelDataStart;
 
-    // The header file's array: declared before the first comment block, and
-    // closed by the last input's data block or, failing that, at the close.
+    // The header file's array: declared with the first bitmap whose pixels
+    // were all read, its row size fixed by that bitmap; closed by the last
+    // input's data block or, failing that, at the close.
     bool DeclarationWritten = false;
+    std::int64_t RowSize = 0;
     bool ArrayClosed = false;
 };
 

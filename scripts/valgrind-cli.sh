@@ -66,7 +66,7 @@ for mode in "-H -c" "-H -m" "-b -c" "-b -m"; do
         "$work/sixteen.bmp" "$work/large.bmp" "$work/empty.bmp" "$work/missing.bmp" \
         "$work/square.bmp"
     # shellcheck disable=SC2086
-    check 2 $mode "$work/square.bmp" "$work/cut-pixel.bmp" "$work/good.bmp"
+    check 2 $mode "$work/good.bmp" "$work/cut-pixel.bmp" "$work/square.bmp"
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -61,7 +61,7 @@ std::vector<CliCase> Cases() {
          2,
          Lines({kSeparator, "Input file:", "No File given", kSeparator, "Input file:good.bmp",
                 "(previous Output file will be appended)", "resolution x=3", "resolution y=2",
-                "total pixel size=6", "number of colors =24"}),
+                "total pixel size=6", "number of colors =24", "reading BMP file..."}),
          "kestrin-convert: : No File given\nkestrin-convert: E/A-Fehler 103.\n"},
         {"only an empty path",
          nullptr,

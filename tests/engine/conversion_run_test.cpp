@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -430,7 +431,7 @@ TEST_F(RunFixture, DiskFullShowsAtTheWriteThatFillsTheBufferOrAtTheClose) {
         const char* lastLog;
     };
     const Case cases[] = {
-        {"line write", PatternBitmap(20, 1), true, "number of colors =24"},
+        {"line write", PatternBitmap(20, 1), true, "reading BMP file..."},
         {"byte write", PatternBitmap(50, 1), false, "writing output file..."},
         {"flush at close", PatternBitmap(2, 2), false, "OK - Conversion finished"},
     };
@@ -449,6 +450,7 @@ TEST_F(RunFixture, DiskFullShowsAtTheWriteThatFillsTheBufferOrAtTheClose) {
     }
 }
 
+#ifdef _WIN32
 TEST_F(RunFixture, PathsOverTheLengthLimitEndTheRun) {
     // The folder's own path counts; pad the name so the whole path has the length wanted.
     auto pathOfLength = [&](std::size_t length, const std::string& extension) {
@@ -475,6 +477,54 @@ TEST_F(RunFixture, PathsOverTheLengthLimitEndTheRun) {
     EXPECT_EQ(ioError, 3);
     EXPECT_FALSE(fs::exists(pathOfLength(260, ".dat")));
 }
+#else
+TEST_F(RunFixture, DeepPathsWorkAndOnlyNamesTheSystemRefusesEndTheRun) {
+    // Build folders nest deep: a path of well over 259 characters converts.
+    fs::path deep = folder.Path();
+    while (deep.string().size() < 320) {
+        deep /= std::string(60, 'd');
+    }
+    fs::create_directories(deep);
+    const std::string input = (deep / "logo.bmp").string();
+    folder.Write(fs::relative(input, folder.Path()).string(), BuildBitmap(Arrow()));
+    Run({input});
+    EXPECT_FALSE(ioError) << ioMessage;
+    std::string expected = Golden("arrow_color.h.expected");
+    expected.replace(expected.find("\"arrow\""), 7, "\"logo\"");
+    EXPECT_EQ(ReadFile((deep / "logo.h").string()), expected);
+    EXPECT_EQ(feedback.LogAndBoxes().back(), "Files closed");
+
+    struct Case {
+        const char* what;
+        std::string input;
+        bool header;
+        std::string lastLog;
+    };
+    const std::string longName = folder / (std::string(256, 'n') + ".bmp");
+    const std::string overPathMax = folder / (std::string(PATH_MAX, 'x') + ".bmp");
+    // The input's name fits the file system, the output's (".dat") does not.
+    const std::string longOutput = folder / (std::string(253, 'o') + ".b");
+    folder.Write(fs::path(longOutput).filename().string(), BuildBitmap(Arrow()));
+    const Case cases[] = {
+        {"a name the system refuses", longName, true,
+         "Output file:" + folder / (std::string(256, 'n') + ".h")},
+        {"a path over PATH_MAX", overPathMax, true,
+         "Output file:" + folder / (std::string(PATH_MAX, 'x') + ".h")},
+        {"an output name the system refuses", longOutput, false,
+         "Output file:" + folder / (std::string(253, 'o') + ".dat")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        feedback.events.clear();
+        Run({c.input}, c.header);
+        EXPECT_EQ(ioError, 3);
+        EXPECT_EQ(WithFullStop(ioMessage), "Ungültiger Dateiname.");
+        EXPECT_EQ(feedback.LogAndBoxes().back(), c.lastLog);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator{}), 2)
+        << "only the deep folder and the long-named input";
+}
+#endif
 
 }  // namespace
 }  // namespace kestrin::testing

@@ -24,13 +24,15 @@ void PrintTo(const DiskFullCase& c, std::ostream* out) {
 }
 
 // Header: the prolog and the declaration fill 112 of the 128 buffered bytes,
-// so the first comment line flushes. Binary: 43 colour pixels are 129 bytes,
+// so the first comment line flushes; the declaration and the comment of the
+// first bitmap wait until its pixels are read. Binary: 43 colour pixels are 129 bytes,
 // so the 128th byte flushes. One pixel is 3 bytes, left for the close.
 const DiskFullCase kDiskFullCases[] = {
     {"LineWrite",
      true,
      1,
-     {"resolution x=1", "resolution y=1", "total pixel size=1", "number of colors =24"}},
+     {"resolution x=1", "resolution y=1", "total pixel size=1", "number of colors =24",
+      "reading BMP file..."}},
     {"ByteWrite",
      false,
      43,

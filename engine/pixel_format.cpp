@@ -1,0 +1,72 @@
+#include "pixel_format.h"
+
+namespace kestrin {
+
+std::optional<PixelFormat> PixelFormatNamed(std::string_view name) {
+    struct Named {
+        std::string_view name;
+        PixelFormat format;
+    };
+    static constexpr Named kNames[] = {
+        {"rgb888", PixelFormat::Rgb888}, {"grey8", PixelFormat::Grey8},
+        {"rgb565", PixelFormat::Rgb565}, {"rgb565le", PixelFormat::Rgb565Le},
+        {"rgb332", PixelFormat::Rgb332}, {"mono1", PixelFormat::Mono1},
+    };
+    for (const Named& named : kNames) {
+        if (named.name == name) {
+            return named.format;
+        }
+    }
+    return std::nullopt;
+}
+
+const char* FormatCommentLine(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::Rgb888:
+            return "/* FORMAT = RGB888 Color */";
+        case PixelFormat::Grey8:
+            return "/* FORMAT = Monochrome */";
+        case PixelFormat::Rgb565:
+            return "/* FORMAT = RGB565 Color, high byte first */";
+        case PixelFormat::Rgb565Le:
+            return "/* FORMAT = RGB565 Color, low byte first */";
+        case PixelFormat::Rgb332:
+            return "/* FORMAT = RGB332 Color */";
+        case PixelFormat::Mono1:
+            return "/* FORMAT = Monochrome, 1 bit per pixel */";
+    }
+    return "";
+}
+
+std::int64_t BitmapBytes(PixelFormat format, std::int64_t width, std::int64_t height) {
+    switch (format) {
+        case PixelFormat::Rgb888:
+            return 3 * width * height;
+        case PixelFormat::Rgb565:
+        case PixelFormat::Rgb565Le:
+            return 2 * width * height;
+        case PixelFormat::Mono1:
+            return (width + 7) / 8 * height;
+        case PixelFormat::Grey8:
+        case PixelFormat::Rgb332:
+            break;
+    }
+    return width * height;
+}
+
+int ValuesPerLine(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::Rgb888:
+            return 30;
+        case PixelFormat::Rgb565:
+        case PixelFormat::Rgb565Le:
+            return 20;
+        case PixelFormat::Grey8:
+        case PixelFormat::Rgb332:
+        case PixelFormat::Mono1:
+            break;
+    }
+    return 10;
+}
+
+}  // namespace kestrin
