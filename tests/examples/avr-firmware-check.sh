@@ -20,6 +20,7 @@ if ! command -v avr-g++ >/dev/null || ! command -v avr-nm >/dev/null; then
     exit 77
 fi
 
+cmake=${CMAKE:-cmake}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$example_source" "$work/src"
@@ -31,7 +32,7 @@ fail() {
 }
 
 if [[ $package_from == installed ]]; then
-    cmake --install "$kestrin_build" --prefix "$work/prefix" >/dev/null
+    "$cmake" --install "$kestrin_build" --prefix "$work/prefix" >/dev/null
     package=(-DCMAKE_PREFIX_PATH="$work/prefix")
 else
     package=(-DKestrinConvert_DIR="$kestrin_build")
@@ -39,12 +40,12 @@ fi
 
 # A SOURCE_DATE_EPOCH present when the project is configured reaches every
 # run of the tool, even when the build itself runs without it.
-SOURCE_DATE_EPOCH=86400 cmake -S "$work/src" -B "$work/build" -G "Unix Makefiles" \
+SOURCE_DATE_EPOCH=86400 "$cmake" -S "$work/src" -B "$work/build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$work/src/avr-gcc-toolchain.cmake" "${package[@]}" >/dev/null
 unset SOURCE_DATE_EPOCH
 
 build() {
-    cmake --build "$work/build" 2>&1
+    "$cmake" --build "$work/build" 2>&1
 }
 
 output=$(build) || { echo "$output"; fail "first build"; }
