@@ -1,17 +1,23 @@
 // kestrin-convert: one conversion run from the command line, for scripts and
 // build systems.
 
-#include <getopt.h>
-
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "atomic_output.h"
 #include "cli_feedback.h"
+#include "command_line.h"
 #include "conversion_run.h"
+#include "file_list.h"
 #include "io_error.h"
 #include "utf8_command_line.h"
+#include "source_date_epoch.h"
 
 namespace {
 
@@ -20,24 +26,37 @@ constexpr int kExitSomeRejected = 1;
 constexpr int kExitIoError = 2;
 constexpr int kExitUsage = 64;
 
-constexpr const char* kUsage =
-    "Usage: kestrin-convert [OPTION]... FILE...\n"
-    "Converts 24-bit bitmaps into one C header or raw binary file, named after the first FILE.\n"
-    "\n"
-    "  -b, --binary   raw binary output (.dat)\n"
-    "  -H, --header   C header output (.h) [default]\n"
-    "  -m, --mono     one grey byte per pixel\n"
-    "  -c, --color    R, G, B bytes per pixel [default]\n"
-    "  -q, --quiet    no log lines on stdout\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 every input converted, 1 some input passed over or rejected,\n"
-    "2 a file operation failed, 64 usage error.\n";
-
 int UsageError(const std::string& reason) {
-    std::fprintf(stderr, "kestrin-convert: %s\n%s", reason.c_str(), kUsage);
+    std::fprintf(stderr, "kestrin-convert: %s\n%s", reason.c_str(), kestrin::cli::kUsage);
     return kExitUsage;
+}
+
+void ReportIoError(const kestrin::IoError& error) {
+    const std::string message = kestrin::WithFullStop(error.Message());
+    kestrin::PrintError(error.Path().empty() ? message : error.Path() + ": " + message);
+}
+
+// Standard output is closed before the run's output replaces its target, so
+// that a run whose log could not be written ends with exit 2 and leaves the
+// target as it was.
+bool CloseStandardOutput() {
+    int error = std::fflush(stdout) != 0 ? errno : 0;
+    const bool failedEarlier = std::ferror(stdout) != 0;
+    if (std::fclose(stdout) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && failedEarlier) {
+        error = EIO;  // a write that failed earlier, whose reason is gone
+    }
+    if (error == 0) {
+        return true;
+    }
+    kestrin::PrintError(std::string("write error: ") + std::strerror(error));
+    return false;
+}
+
+int Finish(int status) {
+    return CloseStandardOutput() ? status : kExitIoError;
 }
 
 }  // namespace
@@ -53,69 +72,81 @@ int main(int argc, char* argv[]) {
     utf8Argv.push_back(nullptr);
     argc = static_cast<int>(arguments.size());
     argv = utf8Argv.data();
+    // A closed pipe on stdout is a write error like any other (exit 2), not
+    // a silent death that skips the clean-up.
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    using kestrin::cli::CommandLine;
 
-    bool headerMode = true;
-    bool colorMode = true;
-    bool quiet = false;
-    const option longOptions[] = {
-        {"binary", no_argument, nullptr, 'b'},  {"header", no_argument, nullptr, 'H'},
-        {"mono", no_argument, nullptr, 'm'},    {"color", no_argument, nullptr, 'c'},
-        {"quiet", no_argument, nullptr, 'q'},   {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0},
-    };
-    opterr = 0;
-    for (;;) {
-        int previous = optind;
-        int option = getopt_long(argc, argv, "bHmcqhV", longOptions, nullptr);
-        if (option == -1) {
+    CommandLine line = kestrin::cli::ParseCommandLine(argc, argv);
+    switch (line.action) {
+        case CommandLine::Action::kUsageError:
+            return UsageError(line.usageError);
+        case CommandLine::Action::kHelp:
+            std::fputs(kestrin::cli::kUsage, stdout);
+            return Finish(kExitAllConverted);
+        case CommandLine::Action::kVersion:
+            std::puts("Kestrin Media Converter V3.2");
+            return Finish(kExitAllConverted);
+        case CommandLine::Action::kConvert:
             break;
-        }
-        switch (option) {
-            case 'b':
-                headerMode = false;
-                break;
-            case 'H':
-                headerMode = true;
-                break;
-            case 'm':
-                colorMode = false;
-                break;
-            case 'c':
-                colorMode = true;
-                break;
-            case 'q':
-                quiet = true;
-                break;
-            case 'h':
-                std::fputs(kUsage, stdout);
-                return kExitAllConverted;
-            case 'V':
-                std::puts("Kestrin Media Converter V3.2");
-                return kExitAllConverted;
-            default: {
-                std::string given = optopt != 0 ? std::string("-") + static_cast<char>(optopt)
-                                                : std::string(argv[previous]);
-                return UsageError("unknown option '" + given + "'");
-            }
+    }
+
+    kestrin::RunOptions options;
+    options.OutputPathOverride = line.outputPath;
+    options.ArrayName = line.arrayName;
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        options.CreatedUtcSeconds = kestrin::cli::ParseSourceDateEpoch(epoch);
+        if (!options.CreatedUtcSeconds) {
+            return UsageError("SOURCE_DATE_EPOCH '" + std::string(epoch) +
+                              "' is not a number of seconds");
         }
     }
-    if (optind >= argc) {
+
+    std::vector<std::string> files = std::move(line.files);
+    try {
+        for (const std::string& list : line.fileLists) {
+            kestrin::cli::AppendFileList(list, files);
+        }
+    } catch (const kestrin::IoError& error) {
+        ReportIoError(error);
+        return Finish(kExitIoError);
+    }
+    if (files.empty()) {
         return UsageError("no FILE given");
     }
 
-    std::vector<std::string> files(argv + optind, argv + argc);
+    kestrin::cli::AtomicOutput output;
+    options.CreationPathFor = [&output](const std::string& target) {
+        return output.CreationPathFor(target);
+    };
     const auto count = static_cast<std::int32_t>(files.size());
-    kestrin::CliFeedback feedback(quiet);
+    kestrin::CliFeedback feedback(line.quiet);
     std::string outputPath;
+    int status = kExitAllConverted;
     try {
-        kestrin::RunConversion(count, files, files.front(), headerMode ? "Header" : "Binary",
-                               colorMode ? "Color" : "Mono", feedback, outputPath);
+        kestrin::RunConversion(count, files, files.front(), line.headerMode ? "Header" : "Binary",
+                               line.colorMode ? "Color" : "Mono", feedback, outputPath, options);
+        feedback.EndRun();
+        status = feedback.FinishedInputs() == count ? kExitAllConverted : kExitSomeRejected;
     } catch (const kestrin::IoError& error) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "kestrin-convert: %s\n",
-                     kestrin::WithFullStop(error.Message()).c_str());
+        ReportIoError(error);
+        status = kExitIoError;
+    }
+    status = Finish(status);
+
+    const bool keep =
+        status == kExitAllConverted || (status == kExitSomeRejected && line.keepGoing);
+    if (!keep || !feedback.OutputClosed()) {
+        output.Discard();
+        return status;
+    }
+    try {
+        output.Commit();
+    } catch (const kestrin::IoError& error) {
+        ReportIoError(error);
         return kExitIoError;
     }
-    std::fflush(stdout);
-    return feedback.FinishedInputs() == count ? kExitAllConverted : kExitSomeRejected;
+    return status;
 }

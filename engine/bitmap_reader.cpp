@@ -42,7 +42,7 @@ PixelBuffer& SharedPixelBuffer() {
 void OpenInput(RunState& run) {
     run.FileError = false;
     if (IsPathTooLong(run.InputPath)) {
-        throw IoError(io_code::kInvalidFileName);
+        throw IoError(io_code::kInvalidFileName, run.InputPath);
     }
     std::int64_t size = 0;
     errno = 0;
@@ -50,7 +50,7 @@ void OpenInput(RunState& run) {
         size = run.input.Size();
     } else if (errno == ENAMETOOLONG) {
         // A name the system cannot take is a bad name, not a missing file.
-        throw IoError(io_code::kInvalidFileName);
+        throw IoError(io_code::kInvalidFileName, run.InputPath);
     }
     if (size == 0) {
         RejectInput(run, "Error - File is empty !", kInputFileError, nullptr);

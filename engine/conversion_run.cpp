@@ -12,8 +12,6 @@ namespace kestrin {
 
 namespace {
 
-constexpr const char* kSeparatorLine = "------------------------------------------------------";
-
 // The run's inputs are copied once at the start: a front end that pumps its
 // messages during the run may change its selection meanwhile.
 std::vector<std::string> TakeInputs(std::int32_t count, std::span<const std::string> selectedFiles,
@@ -109,13 +107,15 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
             feedback.SetProgress(static_cast<int>(std::int64_t{index} * 100 / count));
             run.InputPath = inputs[static_cast<std::size_t>(index - 1)];
             feedback.AppendLog(kSeparatorLine);
-            feedback.AppendLog("Input file:" + run.InputPath);
+            feedback.AppendLog(kInputFileLabel + run.InputPath);
             if (run.InputPath.empty()) {
                 feedback.AppendLog("No File given");
                 continue;
             }
             if (index == 1) {
-                OutputPath = OutputPathFor(run.InputPath, run.HeaderMode);
+                OutputPath = options.OutputPathOverride.empty()
+                                 ? OutputPathFor(run.InputPath, run.HeaderMode)
+                                 : options.OutputPathOverride;
                 feedback.ShowOutputPath(OutputPath);
                 feedback.SetStatus("Output File : " + OutputPath);
                 feedback.AppendLog("Output file:" + OutputPath);

@@ -13,6 +13,9 @@ namespace kestrin {
 inline constexpr const char* kConversionFinishedLine = "OK - Conversion finished";
 inline constexpr const char* kConversionErrorsLine = "ERRORS during conversion !";
 inline constexpr const char* kFilesClosedLine = "Files closed";
+inline constexpr const char* kSeparatorLine =
+    "------------------------------------------------------";
+inline constexpr const char* kInputFileLabel = "Input file:";
 
 // One conversion run over the selected inputs, all into one output file.
 //

@@ -80,6 +80,13 @@ std::string CurrentDateTimeText() {
     return FormatDateTime(clock ? clock() : SystemNow());
 }
 
+std::string UtcDateTimeText(std::int64_t secondsSinceEpoch) {
+    LocalDateTime moment;
+    const auto seconds = static_cast<std::time_t>(secondsSinceEpoch);
+    gmtime_r(&seconds, &moment.fields);
+    return FormatDateTime(moment);
+}
+
 void SetClockForTesting(std::function<LocalDateTime()> clock) {
     ClockOverride() = std::move(clock);
 }

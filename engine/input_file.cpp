@@ -12,6 +12,7 @@ InputFile::~InputFile() {
 
 bool InputFile::Open(const std::string& path) {
     CloseQuietly();
+    path_ = path;
     native::FileHandle file = native::kNoFile;
     std::int64_t size = 0;
     if (native::OpenForReading(path, file, size) != 0) {
@@ -29,28 +30,28 @@ std::int64_t InputFile::Size() {
         return 0;
     }
     if (int error = native::SizeOf(fd_, knownSize_); error != 0) {
-        throw native::SystemError(error);
+        throw native::SystemError(error, path_);
     }
     return knownSize_;
 }
 
 bool InputFile::AtEndOfCurrentSize() {
     if (fd_ == native::kNoFile) {
-        throw IoError(io_code::kFileNotOpen);
+        throw IoError(io_code::kFileNotOpen, path_);
     }
     return position_ >= Size();
 }
 
 void InputFile::Refill() {
     if (fd_ == native::kNoFile) {
-        throw IoError(io_code::kFileNotOpen);
+        throw IoError(io_code::kFileNotOpen, path_);
     }
     std::size_t got = 0;
     if (int error = native::Read(fd_, buffer_, kBufferSize, got); error != 0) {
-        throw native::SystemError(error);
+        throw native::SystemError(error, path_);
     }
     if (got == 0) {
-        throw IoError(io_code::kReadPastEnd);
+        throw IoError(io_code::kReadPastEnd, path_);
     }
     next_ = buffer_;
     end_ = buffer_ + got;
@@ -68,7 +69,7 @@ const std::uint8_t* InputFile::FillContiguous(std::size_t count) {
     while (kept < count) {
         std::size_t got = 0;
         if (int error = native::Read(fd_, end_, kBufferSize - kept, got); error != 0) {
-            throw native::SystemError(error);
+            throw native::SystemError(error, path_);
         }
         if (got == 0) {
             return nullptr;
@@ -109,7 +110,7 @@ void InputFile::Close() {
     native::FileHandle file = fd_;
     fd_ = native::kNoFile;
     if (int error = native::Close(file); error != 0) {
-        throw native::SystemError(error);
+        throw native::SystemError(error, path_);
     }
 }
 

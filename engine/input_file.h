@@ -84,6 +84,7 @@ class InputFile {
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
+    std::string path_;  // named by the errors of this file
     native::FileHandle fd_ = native::kNoFile;
     std::int64_t position_ = 0;
     std::int64_t knownSize_ = 0;

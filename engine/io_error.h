@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kestrin {
 
@@ -31,17 +32,24 @@ std::string WithFullStop(const std::string& message);
 int IoCodeFromErrno(int errnoValue);
 
 // The failure of a checked file operation. It ends the run that raised it.
+// It carries the path of the file it concerns, when there is one, for front
+// ends that name it; the message itself never holds the path.
 class IoError : public std::runtime_error {
   public:
-    explicit IoError(int code) : std::runtime_error(IoErrorMessage(code)), code_(code) {}
+    explicit IoError(int code, std::string path = {})
+        : std::runtime_error(IoErrorMessage(code)), code_(code), path_(std::move(path)) {}
 
     int Code() const { return code_; }
     std::string Message() const { return what(); }
+    const std::string& Path() const { return path_; }
 
-    static IoError FromErrno(int errnoValue) { return IoError(IoCodeFromErrno(errnoValue)); }
+    static IoError FromErrno(int errnoValue, std::string path = {}) {
+        return IoError(IoCodeFromErrno(errnoValue), std::move(path));
+    }
 
   private:
     int code_;
+    std::string path_;
 };
 
 }  // namespace kestrin

@@ -54,6 +54,6 @@ void SetReadForTesting(ReadFunction read);
 
 // The IoError for a system error code: on Windows the code itself, which is
 // already the table's; elsewhere the errno mapped onto it.
-IoError SystemError(int code);
+IoError SystemError(int code, std::string path = {});
 
 }  // namespace kestrin::native

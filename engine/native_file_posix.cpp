@@ -107,8 +107,8 @@ void SetReadForTesting(ReadFunction read) {
     systemRead = read != nullptr ? read : ::read;
 }
 
-IoError SystemError(int code) {
-    return IoError::FromErrno(code);
+IoError SystemError(int code, std::string path) {
+    return IoError::FromErrno(code, std::move(path));
 }
 
 }  // namespace kestrin::native

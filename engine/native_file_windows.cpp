@@ -133,8 +133,8 @@ void SetReadForTesting(ReadFunction read) {
     systemRead = read != nullptr ? read : SystemRead;
 }
 
-IoError SystemError(int code) {
-    return IoError(code);
+IoError SystemError(int code, std::string path) {
+    return IoError(code, std::move(path));
 }
 
 }  // namespace kestrin::native

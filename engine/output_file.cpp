@@ -22,8 +22,8 @@ bool OutputFile::Create(const std::string& path) {
     return true;
 }
 
-void OutputFile::ThrowNotOpen() {
-    throw IoError(io_code::kFileNotOpen);
+void OutputFile::ThrowNotOpen() const {
+    throw IoError(io_code::kFileNotOpen, shownPath_);
 }
 
 void OutputFile::Append(std::string_view bytes) {
@@ -51,7 +51,7 @@ void OutputFile::Flush() {
     std::size_t size = used_;
     used_ = 0;
     if (int error = native::WriteAll(fd_, buffer_, size); error != 0) {
-        throw native::SystemError(error);
+        throw native::SystemError(error, shownPath_);
     }
 }
 
@@ -68,7 +68,7 @@ void OutputFile::Close() {
     native::FileHandle file = fd_;
     fd_ = native::kNoFile;
     if (int error = native::Close(file); error != 0) {
-        throw native::SystemError(error);
+        throw native::SystemError(error, shownPath_);
     }
 }
 

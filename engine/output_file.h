@@ -22,6 +22,11 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
+    // The path that the errors of this file name: the file the user asked
+    // for, which a front end may have redirected elsewhere until the run is
+    // over, and which is named even when it was never created.
+    void ShowAs(const std::string& path) { shownPath_ = path; }
+
     // Creates the file, or empties it when it exists. A failure is returned,
     // not raised.
     bool Create(const std::string& path);
@@ -56,8 +61,9 @@ class OutputFile {
   private:
     void Append(std::string_view bytes);
     void Flush();
-    [[noreturn]] static void ThrowNotOpen();
+    [[noreturn]] void ThrowNotOpen() const;
 
+    std::string shownPath_;
     native::FileHandle fd_ = native::kNoFile;
     std::size_t used_ = 0;
     std::uint8_t buffer_[kBufferSize];

@@ -39,17 +39,20 @@ constexpr std::int64_t kPixelsPerPump = 16;
 
 bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t inputCount) {
     if (IsPathTooLong(OutputPath)) {
-        throw IoError(io_code::kInvalidFileName);
+        throw IoError(io_code::kInvalidFileName, OutputPath);
     }
     // An output that is one of the run's own inputs would be emptied before
     // it is read: it is treated as a file that cannot be created.
     bool created = false;
+    run.output.ShowAs(OutputPath);
     if (!NamesOneOf(OutputPath, run.Inputs)) {
+        const auto& creationPathFor = run.options.CreationPathFor;
+        const std::string creationPath = creationPathFor ? creationPathFor(OutputPath) : OutputPath;
         errno = 0;
-        created = run.output.Create(OutputPath);
+        created = run.output.Create(creationPath);
         // A name the system cannot take is a bad name, not a blocked file.
         if (!created && errno == ENAMETOOLONG) {
-            throw IoError(io_code::kInvalidFileName);
+            throw IoError(io_code::kInvalidFileName, OutputPath);
         }
     }
     run.DeclarationWritten = false;
@@ -58,7 +61,10 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
     if (run.HeaderMode) {
         run.output.WriteLine("/* HEADERFILE CONTAINING " + std::to_string(inputCount) +
                              " BITMAPS */");
-        run.output.WriteLine("/* CREATED :  " + CurrentDateTimeText() + " */");
+        const auto& createdAt = run.options.CreatedUtcSeconds;
+        run.output.WriteLine(
+            "/* CREATED :  " + (createdAt ? UtcDateTimeText(*createdAt) : CurrentDateTimeText()) +
+            " */");
         run.output.WriteLine(" ");
     }
     return created;
@@ -80,7 +86,8 @@ bool CheckBitmapFitsRow(RunState& run) {
 
 void WriteArrayDeclaration(RunState& run) {
     run.RowSize = BitmapRowBytes(run);
-    run.output.WriteLine("const PROGMEM byte bitmaps[][" + std::to_string(run.RowSize) + "] = {");
+    run.output.WriteLine("const PROGMEM byte " + run.options.ArrayName + "[][" +
+                         std::to_string(run.RowSize) + "] = {");
     run.DeclarationWritten = true;
 }
 

@@ -62,13 +62,13 @@ std::vector<CliCase> Cases() {
          Lines({kSeparator, "Input file:", "No File given", kSeparator, "Input file:good.bmp",
                 "(previous Output file will be appended)", "resolution x=3", "resolution y=2",
                 "total pixel size=6", "number of colors =24", "reading BMP file..."}),
-         "kestrin-convert: E/A-Fehler 103.\n"},
+         "kestrin-convert: : No File given\nkestrin-convert: E/A-Fehler 103.\n"},
         {"only an empty path",
          nullptr,
          {""},
          1,
          Lines({kSeparator, "Input file:", "No File given"}),
-         ""},
+         "kestrin-convert: : No File given\n"},
         {"missing input",
          good,
          {"missing.bmp", "good.bmp"},
@@ -76,13 +76,13 @@ std::vector<CliCase> Cases() {
          Lines({kSeparator, "Input file:missing.bmp", "Output file:missing.h", kSeparator,
                 "Input file:good.bmp", "(previous Output file will be appended)"}) +
              ConvertedLines(3, 2) + "Files closed\n",
-         "Input File Error: Error - File is empty !\n"},
+         "kestrin-convert: missing.bmp: Error - File is empty !\n"},
         {"empty input",
          [](const TempFolder& f) { f.Write("empty.bmp", {}); },
          {"-b", "empty.bmp"},
          1,
          Lines({kSeparator, "Input file:empty.bmp", "Output file:empty.dat", "Files closed"}),
-         "Input File Error: Error - File is empty !\n"},
+         "kestrin-convert: empty.bmp: Error - File is empty !\n"},
         {"wrong signature",
          [](const TempFolder& f) {
              f.Write("x.bmp", {'B', 'A', 1, 2});
@@ -91,7 +91,7 @@ std::vector<CliCase> Cases() {
          1,
          Lines({kSeparator, "Input file:x.bmp", "Output file:x.h", "Error - Not a bitmap file !",
                 "Files closed"}),
-         "Input File Error: Error - File is no bitmap !\n"},
+         "kestrin-convert: x.bmp: Error - File is no bitmap !\n"},
         {"too many pixels",
          [](const TempFolder& f) {
              BitmapLayout layout;
@@ -105,7 +105,7 @@ std::vector<CliCase> Cases() {
                 "Error - Bitmap must not exceed 413000 pixels !", "resolution x=1000",
                 "resolution y=414", "total pixel size=414000", "number of colors =24",
                 "ERRORS during conversion !", "Files closed"}),
-         "Input Format Error: Error - bitmap too large!\n"},
+         "kestrin-convert: big.bmp: Error - bitmap too large!\n"},
         {"too large and not 24 bits",
          [](const TempFolder& f) {
              BitmapLayout layout;
@@ -121,8 +121,8 @@ std::vector<CliCase> Cases() {
                 "resolution y=414", "total pixel size=414000", "number of colors =8",
                 "Error - Bitmap must be true color (24-bit/pixel) !", "ERRORS during conversion !",
                 "Files closed"}),
-         "Input Format Error: Error - bitmap too large!\n"
-         "Input Format Error: Error - No 24 bit/pixel bitmap !\n"},
+         "kestrin-convert: big.bmp: Error - bitmap too large!\n"
+         "kestrin-convert: big.bmp: Error - No 24 bit/pixel bitmap !\n"},
         {"sixteen bits",
          [](const TempFolder& f) {
              BitmapLayout layout;
@@ -137,7 +137,7 @@ std::vector<CliCase> Cases() {
                 "resolution y=100", "total pixel size=10000", "number of colors =16",
                 "Error - Bitmap must be true color (24-bit/pixel) !", "ERRORS during conversion !",
                 "Files closed"}),
-         "Input Format Error: Error - No 24 bit/pixel bitmap !\n"},
+         "kestrin-convert: deep.bmp: Error - No 24 bit/pixel bitmap !\n"},
         {"end of file before a pixel",
          [](const TempFolder& f) {
              auto bytes = GoodBitmap();
@@ -150,7 +150,7 @@ std::vector<CliCase> Cases() {
                 "resolution y=2", "total pixel size=6", "number of colors =24",
                 "reading BMP file...", "ERROR : Unexpected end of file ! x=1 y=2",
                 "ERRORS during conversion !", "Files closed"}),
-         ""},
+         "kestrin-convert: cut.bmp: ERROR : Unexpected end of file ! x=1 y=2\n"},
         {"binary output blocked by a folder",
          [](const TempFolder& f) {
              f.Write("good.bmp", GoodBitmap());
@@ -160,7 +160,7 @@ std::vector<CliCase> Cases() {
          1,
          Lines(
              {kSeparator, "Input file:good.bmp", "Output file:good.dat", "Error opening file...!"}),
-         ""},
+         "kestrin-convert: good.bmp: Error opening file...!\n"},
         {"header output blocked by a folder",
          [](const TempFolder& f) {
              f.Write("good.bmp", GoodBitmap());
@@ -169,20 +169,20 @@ std::vector<CliCase> Cases() {
          {"good.bmp"},
          2,
          Lines({kSeparator, "Input file:good.bmp", "Output file:good.h"}),
-         "kestrin-convert: E/A-Fehler 103.\n"},
+         "kestrin-convert: good.h: E/A-Fehler 103.\n"},
         {"one byte",
          [](const TempFolder& f) { f.Write("one.bmp", {'B'}); },
          {"one.bmp"},
          2,
          Lines({kSeparator, "Input file:one.bmp", "Output file:one.h"}),
-         "kestrin-convert: Versuch hinter dem Dateiende zu lesen.\n"},
+         "kestrin-convert: one.bmp: Versuch hinter dem Dateiende zu lesen.\n"},
         {"path too long",
          nullptr,
          {std::string(256, 'n') + ".bmp"},
          2,
          Lines({kSeparator, "Input file:" + std::string(256, 'n') + ".bmp",
                 "Output file:" + std::string(256, 'n') + ".h"}),
-         "kestrin-convert: Ungültiger Dateiname.\n"},
+         "kestrin-convert: " + std::string(256, 'n') + ".bmp: Ungültiger Dateiname.\n"},
         {"last option wins", good, {"-b", "-H", "-m", "-c", "-q", "good.bmp"}, 0, "", ""},
         {"version", nullptr, {"--version"}, 0, "Kestrin Media Converter V3.2\n", ""},
     };

@@ -175,7 +175,8 @@ TEST_F(HardeningTest, FifoAsOutputFailsTheCreationWithoutWaiting) {
 }
 
 // The command line meets the same paths as arguments: no hang, one line per
-// refused input on stderr, exit status 1.
+// refused input on stderr naming it, exit status 1 (and, with -k, the output
+// of the good inputs).
 #ifdef _WIN32
 TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
     const std::string good = folder.Write("good.bmp", BuildBitmap(OnePixel()));
@@ -183,15 +184,15 @@ TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
     const std::string folderInput = MakeFolder(folder);
 
     Outcome outcome =
-        RunProgram(KESTRIN_CONVERT, folder, {"-q", "-b", good, pipe, "NUL", folderInput, good});
+        RunProgram(KESTRIN_CONVERT, folder, {"-q", "-k", "-b", good, pipe, "NUL", folderInput, good});
     pipeOfTheTest.reset();
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
-              "Input File Error: Error - File is empty !\n"
-              "Input File Error: Error - File is empty !\n"
-              "Input File Error: Error - File is empty !\n");
+              "kestrin-convert: " + pipe + ": Error - File is empty !\n" +
+                  "kestrin-convert: NUL: Error - File is empty !\n" + "kestrin-convert: " +
+                  folderInput + ": Error - File is empty !\n");
     EXPECT_EQ(ReadFile(folder / "good.dat"), Bytes({0x12, 0x34, 0x56, 0x12, 0x34, 0x56}));
 }
 #else
@@ -207,7 +208,7 @@ TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> args = {KESTRIN_CONVERT, "-q",        "-b", good, fifo,
+    std::vector<std::string> args = {KESTRIN_CONVERT, "-q",        "-k", "-b", good, fifo,
                                      "/dev/zero",     folderInput, good};
     std::vector<char*> argv;
     for (auto& arg : args) {
@@ -223,10 +224,11 @@ TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(ReadFile(out), "");
-    EXPECT_EQ(ReadFile(err),
-              "Input File Error: Error - File is empty !\n"
-              "Input File Error: Error - File is empty !\n"
-              "Input File Error: Error - File is empty !\n");
+    EXPECT_EQ(ReadFile(err), "kestrin-convert: " + fifo +
+                                 ": Error - File is empty !\n"
+                                 "kestrin-convert: /dev/zero: Error - File is empty !\n"
+                                 "kestrin-convert: " +
+                                 folderInput + ": Error - File is empty !\n");
     EXPECT_EQ(ReadFile(folder / "good.dat"), Bytes({0x12, 0x34, 0x56, 0x12, 0x34, 0x56}));
 }
 #endif

@@ -117,8 +117,9 @@ def check(convert, fmt, shape, names, avr):
         for name in set(names):
             with open(os.path.join(where, name), "wb") as f:
                 f.write(FILES[name])
-        header = run([convert, "-H", *fmt, *names], where)
-        binary = run([convert, "-b", *fmt, *names], where)
+        # -k: a run with rejected inputs keeps its output, which is what is compiled.
+        header = run([convert, "-k", "-H", *fmt, *names], where)
+        binary = run([convert, "-k", "-b", *fmt, *names], where)
         for mode, result in (("header", header), ("binary", binary)):
             if result.returncode not in (0, 1):
                 problems.append(f"{mode} run exited {result.returncode}: {result.stderr}")

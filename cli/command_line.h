@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrin::cli {
+
+// What the arguments ask for. Reading the list files and the environment is
+// left to the caller.
+struct CommandLine {
+    enum class Action { kConvert, kHelp, kVersion, kUsageError };
+
+    Action action = Action::kConvert;
+    std::string usageError;  // the reason, for kUsageError
+
+    bool headerMode = true;
+    bool colorMode = true;
+    bool quiet = false;
+    bool keepGoing = false;
+    std::string outputPath;  // empty: named after the first input
+    std::string arrayName = "bitmaps";
+    std::vector<std::string> files;
+    std::vector<std::string> fileLists;  // --files-from, in the order given
+};
+
+CommandLine ParseCommandLine(int argc, char* argv[]);
+
+extern const char* const kUsage;
+
+}  // namespace kestrin::cli

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrin::cli {
+
+// Appends the paths that the list file `listPath` holds, one per line, to
+// `paths`; "-" reads standard input. A line ends at LF or at the end of the
+// file, and a CR just before its end is dropped; an empty line is an empty
+// path. A file that cannot be read is an IoError naming it.
+void AppendFileList(const std::string& listPath, std::vector<std::string>& paths);
+
+}  // namespace kestrin::cli

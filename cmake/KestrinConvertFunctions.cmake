@@ -1,0 +1,56 @@
+include_guard(GLOBAL)
+
+# kestrin_add_bitmap_header(OUTPUT <file.h> INPUTS <bitmap>... [MONO] [ARRAY_NAME <name>])
+#
+# Adds the custom command that converts the INPUTS (24-bit bitmaps, relative
+# to the current source folder) into one C header OUTPUT (relative to the
+# current build folder), one array row per bitmap, and regenerates it when
+# an input or kestrin-convert changes. MONO writes one grey byte per pixel
+# instead of R, G, B; ARRAY_NAME names the array (default: bitmaps). A
+# SOURCE_DATE_EPOCH set when the project is configured is passed to every
+# run, so the header's CREATED line stays fixed. Add OUTPUT to the sources of
+# the target that includes it.
+function(kestrin_add_bitmap_header)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "MONO" "OUTPUT;ARRAY_NAME" "INPUTS")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kestrin_add_bitmap_header: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_OUTPUT)
+    message(FATAL_ERROR "kestrin_add_bitmap_header: OUTPUT <file.h> is required")
+  endif()
+  if(NOT arg_INPUTS)
+    message(FATAL_ERROR "kestrin_add_bitmap_header: INPUTS <bitmap>... is required")
+  endif()
+
+  cmake_path(ABSOLUTE_PATH arg_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
+             OUTPUT_VARIABLE output)
+  cmake_path(GET output PARENT_PATH output_folder)
+  set(inputs "")
+  foreach(input IN LISTS arg_INPUTS)
+    cmake_path(ABSOLUTE_PATH input BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
+               OUTPUT_VARIABLE input)
+    list(APPEND inputs "${input}")
+  endforeach()
+
+  set(tool "$<TARGET_FILE:KestrinConvert::kestrin-convert>")
+  set(command "${tool}" --quiet --header --output "${output}")
+  if(arg_MONO)
+    list(APPEND command --mono)
+  endif()
+  if(DEFINED arg_ARRAY_NAME)
+    list(APPEND command --array-name "${arg_ARRAY_NAME}")
+  endif()
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    list(PREPEND command "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
+  endif()
+  list(APPEND command -- ${inputs})
+
+  cmake_path(RELATIVE_PATH output BASE_DIRECTORY "${CMAKE_BINARY_DIR}" OUTPUT_VARIABLE shown)
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${output_folder}"
+    COMMAND ${command}
+    DEPENDS ${inputs} "${tool}"
+    COMMENT "Converting bitmaps into ${shown}"
+    VERBATIM)
+endfunction()

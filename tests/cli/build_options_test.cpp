@@ -1,0 +1,582 @@
+// kestrin-convert as a build step: output path, array name, file lists,
+// SOURCE_DATE_EPOCH, the output that replaces its target only after a run
+// that ended well, the stderr line that names each failed input, and a full
+// stdout. Each case is checked by exit status, stdout, stderr and every file
+// in the folder afterwards.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "bitmap_builder.h"
+#include "convert_process.h"
+#include "temp_folder.h"
+
+namespace kestrin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSeparator(54, '-');
+const std::string kUsageLine = "Usage: kestrin-convert [OPTION]... FILE...\n";
+
+// 2023-11-14 22:13:20 UTC, as the C locale writes it.
+const std::pair<std::string, std::string> kEpoch = {"SOURCE_DATE_EPOCH", "1700000000"};
+const std::string kEpochText = "11/14/23 22:13:20";
+
+std::string CrLf(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::string Bytes(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// img/good.bmp: 2x1, pixels (0,1,2) and (7,14,33). img/small.bmp: 1x1, (0,1,2).
+std::string GoodBlock(bool last) {
+    return CrLf({"/* BITMAP \"good\" */", "/* SIZE : X=2 Y=1 PIXEL */",
+                 "/* FORMAT = RGB888 Color */", "{", "0x00,0x01,0x02,0x07,0x0E,0x21",
+                 last ? "} };" : "},"});
+}
+
+std::string SmallBlock(bool last) {
+    return CrLf({"/* BITMAP \"small\" */", "/* SIZE : X=1 Y=1 PIXEL */",
+                 "/* FORMAT = RGB888 Color */", "{", "0x00,0x01,0x02", last ? "} };" : "},"});
+}
+
+std::string Header(int inputCount, const std::string& blocks,
+                   const std::string& arrayName = "bitmaps",
+                   const std::string& created = kEpochText) {
+    return CrLf({"/* HEADERFILE CONTAINING " + std::to_string(inputCount) + " BITMAPS */",
+                 "/* CREATED :  " + created + " */", " ",
+                 "const PROGMEM byte " + arrayName + "[][6] = {"}) +
+           blocks;
+}
+
+const std::string kOldContent = "old header, from the last good run\n";
+
+void WriteText(const TempFolder& folder, const std::string& name, const std::string& text) {
+    folder.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// Every file and folder below `folder`: a file's bytes, "<folder>" for a folder.
+std::map<std::string, std::string> Snapshot(const TempFolder& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
+        const std::string name = fs::relative(entry.path(), folder.Path()).string();
+        files[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
+    }
+    return files;
+}
+
+void WriteInputs(const TempFolder& folder) {
+    fs::create_directory(folder / "img");
+    folder.Write("img/good.bmp", BuildBitmap(PatternBitmap(2, 1)));
+    folder.Write("img/small.bmp", BuildBitmap(PatternBitmap(1, 1)));
+    folder.Write("img/bad.bmp", {'B', 'A', 'D'});
+    folder.Write("img/one.bmp", {'B'});
+    auto cut = BuildBitmap(PatternBitmap(2, 1));
+    cut.resize(54 + 3);
+    folder.Write("img/cut.bmp", cut);
+}
+
+struct BuildCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+    // Files written or replaced by the run (nullopt: removed); every other
+    // file must be left as it was, and no other file may appear.
+    std::map<std::string, std::optional<std::string>> changes = {};
+    std::function<void(const TempFolder&)> setUp = nullptr;
+    ProcessInput input = {{kEpoch}, "", ""};
+    bool errIsPrefix = false;  // usage errors: the reason, then the usage text
+};
+
+std::function<void(const TempFolder&)> OldTarget(const std::string& name) {
+    return [name](const TempFolder& f) { WriteText(f, name, kOldContent); };
+}
+
+std::vector<BuildCase> Cases() {
+    const std::string badLine = "kestrin-convert: img/bad.bmp: Error - File is no bitmap !\n";
+    const std::string ioLine =
+        "kestrin-convert: img/one.bmp: Versuch hinter dem Dateiende zu lesen.\n";
+    const std::string kept = Header(2, GoodBlock(true));
+    return {
+        // -o and -n
+        {"-o names the output, the input names the bitmap",
+         {"-o", "out.h", "img/good.bmp"},
+         0,
+         Lines({kSeparator, "Input file:img/good.bmp", "Output file:out.h", "resolution x=2",
+                "resolution y=1", "total pixel size=2", "number of colors =24",
+                "reading BMP file...", "writing output file...", "OK - Conversion finished",
+                "Files closed"}),
+         "",
+         {{"out.h", Header(1, GoodBlock(true))}}},
+        {"--output= into another folder, binary",
+         {"-q", "-b", "--output=img/pictures.bin", "img/good.bmp", "img/small.bmp"},
+         0,
+         "",
+         "",
+         {{"img/pictures.bin", Bytes({0, 1, 2, 7, 14, 33, 0, 1, 2})}}},
+        {"-n names the array",
+         {"-q", "-n", "logo_2", "img/good.bmp"},
+         0,
+         "",
+         "",
+         {{"img/good.h", Header(1, GoodBlock(true), "logo_2")}}},
+        {"--array-name, last one wins",
+         {"-q", "--array-name", "x", "--array-name=_Icons", "img/good.bmp"},
+         0,
+         "",
+         "",
+         {{"img/good.h", Header(1, GoodBlock(true), "_Icons")}}},
+        {"array name starting with a digit",
+         {"-n", "2logo", "img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: '2logo' is no array name",
+         {},
+         nullptr,
+         {{kEpoch}, "", ""},
+         true},
+        {"array name with a hyphen",
+         {"-n", "my-logo", "img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: 'my-logo' is no array name",
+         {},
+         nullptr,
+         {{kEpoch}, "", ""},
+         true},
+        {"array name that is a C keyword",
+         {"-n", "int", "img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: 'int' is no array name",
+         {},
+         nullptr,
+         {{kEpoch}, "", ""},
+         true},
+        {"array name that is a C++ keyword",
+         {"--array-name=class", "img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: 'class' is no array name",
+         {},
+         nullptr,
+         {{kEpoch}, "", ""},
+         true},
+        {"empty array name",
+         {"-n", "", "img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: '' is no array name",
+         {},
+         nullptr,
+         {{kEpoch}, "", ""},
+         true},
+        {"non-ASCII array name",
+         {"-n", "gr\xC3\xBCn", "img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: 'gr\xC3\xBCn' is no array name",
+         {},
+         nullptr,
+         {{kEpoch}, "", ""},
+         true},
+        {"-o without its FILE",
+         {"img/good.bmp", "-o"},
+         64,
+         "",
+         "kestrin-convert: option '-o' needs an argument\n" + kUsageLine,
+         {},
+         nullptr,
+         {{kEpoch}, "", ""},
+         true},
+        {"--output without its FILE",
+         {"img/good.bmp", "--output"},
+         64,
+         "",
+         "kestrin-convert: option '--output' needs an argument\n" + kUsageLine,
+         {},
+         nullptr,
+         {{kEpoch}, "", ""},
+         true},
+        {"empty output FILE",
+         {"-o", "", "img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: the output FILE is empty\n" + kUsageLine,
+         {},
+         nullptr,
+         {{kEpoch}, "", ""},
+         true},
+
+        // --files-from
+        {"list file after the FILE arguments, CR LF line ends",
+         {"-q", "-o", "out.h", "img/good.bmp", "--files-from", "list.txt"},
+         0,
+         "",
+         "",
+         {{"out.h", Header(2, GoodBlock(false) + SmallBlock(true))}},
+         [](const TempFolder& f) { WriteText(f, "list.txt", "img/small.bmp\r\n"); }},
+        {"list on standard input alone, no line end at its end",
+         {"-q", "-o", "out.h", "--files-from", "-"},
+         0,
+         "",
+         "",
+         {{"out.h", Header(2, GoodBlock(false) + SmallBlock(true))}},
+         nullptr,
+         {{kEpoch}, "img/good.bmp\r\nimg/small.bmp", ""}},
+        {"an empty line is an empty path",
+         {"-q", "-k", "-o", "out.h", "--files-from=list.txt"},
+         1,
+         "",
+         "kestrin-convert: : No File given\n",
+         {{"out.h", Header(3, GoodBlock(false) + SmallBlock(true))}},
+         [](const TempFolder& f) { WriteText(f, "list.txt", "img/good.bmp\n\nimg/small.bmp\n"); }},
+        {"two lists, in order",
+         {"-q", "-o", "out.h", "--files-from", "a.txt", "--files-from", "b.txt"},
+         0,
+         "",
+         "",
+         {{"out.h", Header(2, GoodBlock(false) + SmallBlock(true))}},
+         [](const TempFolder& f) {
+             WriteText(f, "a.txt", "img/good.bmp\n");
+             WriteText(f, "b.txt", "img/small.bmp\n");
+         }},
+        {"missing list file",
+         {"-q", "img/good.bmp", "--files-from", "missing.txt"},
+         2,
+         "",
+         "kestrin-convert: missing.txt: Datei nicht gefunden.\n"},
+        {"empty list and no FILE",
+         {"--files-from", "-"},
+         64,
+         "",
+         "kestrin-convert: no FILE given\n" + kUsageLine,
+         {},
+         nullptr,
+         {{kEpoch}, "", ""},
+         true},
+
+        // SOURCE_DATE_EPOCH
+        {"SOURCE_DATE_EPOCH at midnight: the date alone",
+         {"-q", "img/good.bmp"},
+         0,
+         "",
+         "",
+         {{"img/good.h", Header(1, GoodBlock(true), "bitmaps", "01/01/70")}},
+         nullptr,
+         {{{"SOURCE_DATE_EPOCH", "0"}}, "", ""}},
+        {"SOURCE_DATE_EPOCH the last second of 9999",
+         {"-q", "img/good.bmp"},
+         0,
+         "",
+         "",
+         {{"img/good.h", Header(1, GoodBlock(true), "bitmaps", "12/31/99 23:59:59")}},
+         nullptr,
+         {{{"SOURCE_DATE_EPOCH", "253402300799"}}, "", ""}},
+        {"SOURCE_DATE_EPOCH not a number",
+         {"img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: SOURCE_DATE_EPOCH 'yesterday' is not a number of seconds\n" + kUsageLine,
+         {},
+         nullptr,
+         {{{"SOURCE_DATE_EPOCH", "yesterday"}}, "", ""},
+         true},
+        {"SOURCE_DATE_EPOCH empty",
+         {"img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: SOURCE_DATE_EPOCH '' is not",
+         {},
+         nullptr,
+         {{{"SOURCE_DATE_EPOCH", ""}}, "", ""},
+         true},
+        {"SOURCE_DATE_EPOCH negative",
+         {"img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: SOURCE_DATE_EPOCH '-1' is not",
+         {},
+         nullptr,
+         {{{"SOURCE_DATE_EPOCH", "-1"}}, "", ""},
+         true},
+        {"SOURCE_DATE_EPOCH with a fraction",
+         {"img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: SOURCE_DATE_EPOCH '1.5' is not",
+         {},
+         nullptr,
+         {{{"SOURCE_DATE_EPOCH", "1.5"}}, "", ""},
+         true},
+        {"SOURCE_DATE_EPOCH beyond the year 9999",
+         {"img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: SOURCE_DATE_EPOCH '253402300800' is not",
+         {},
+         nullptr,
+         {{{"SOURCE_DATE_EPOCH", "253402300800"}}, "", ""},
+         true},
+
+        // The output replaces its target only after a run that ended well.
+        {"exit 0 replaces the old target",
+         {"-q", "-o", "out.h", "img/good.bmp"},
+         0,
+         "",
+         "",
+         {{"out.h", Header(1, GoodBlock(true))}},
+         OldTarget("out.h")},
+        {"exit 1, no target before",
+         {"-q", "-o", "out.h", "img/bad.bmp", "img/good.bmp"},
+         1,
+         "",
+         badLine},
+        {"exit 1 keeps the old target",
+         {"-q", "-o", "out.h", "img/bad.bmp", "img/good.bmp"},
+         1,
+         "",
+         badLine,
+         {},
+         OldTarget("out.h")},
+        {"exit 1 with -k, no target before",
+         {"-q", "-k", "-o", "out.h", "img/bad.bmp", "img/good.bmp"},
+         1,
+         "",
+         badLine,
+         {{"out.h", kept}}},
+        {"exit 1 with --keep-going replaces the old target",
+         {"-q", "--keep-going", "-o", "out.h", "img/bad.bmp", "img/good.bmp"},
+         1,
+         "",
+         badLine,
+         {{"out.h", kept}},
+         OldTarget("out.h")},
+        {"exit 2, no target before",
+         {"-q", "-o", "out.h", "img/good.bmp", "img/one.bmp"},
+         2,
+         "",
+         ioLine},
+        {"exit 2 keeps the old target",
+         {"-q", "-o", "out.h", "img/good.bmp", "img/one.bmp"},
+         2,
+         "",
+         ioLine,
+         {},
+         OldTarget("out.h")},
+        {"exit 2 with -k, no target before",
+         {"-q", "-k", "-o", "out.h", "img/good.bmp", "img/one.bmp"},
+         2,
+         "",
+         ioLine},
+        {"exit 2 with -k keeps the old target",
+         {"-q", "-k", "-o", "out.h", "img/good.bmp", "img/one.bmp"},
+         2,
+         "",
+         ioLine,
+         {},
+         OldTarget("out.h")},
+        {"the named output, not a temporary file, appears in the log",
+         {"-b", "-o", "out.dat", "img/one.bmp"},
+         2,
+         Lines({kSeparator, "Input file:img/one.bmp", "Output file:out.dat"}),
+         ioLine,
+         {},
+         OldTarget("out.dat")},
+
+        // stderr names the input, or the file an IoError concerns
+        {"end of file inside the pixels, no box: the log line",
+         {"-q", "-b", "-o", "out.dat", "img/good.bmp", "img/cut.bmp"},
+         1,
+         "",
+         "kestrin-convert: img/cut.bmp: ERROR : Unexpected end of file ! x=2 y=1\n"},
+        {"output that cannot be created, binary: the log line for the input",
+         {"-q", "-b", "-o", "outdir", "img/good.bmp"},
+         1,
+         "",
+         "kestrin-convert: img/good.bmp: Error opening file...!\n",
+         {},
+         [](const TempFolder& f) { fs::create_directory(f / "outdir"); }},
+        {"output that cannot be created, header: the output's path",
+         {"-q", "-o", "outdir", "img/good.bmp"},
+         2,
+         "",
+         "kestrin-convert: outdir: E/A-Fehler 103.\n",
+         {},
+         [](const TempFolder& f) { fs::create_directory(f / "outdir"); }},
+        {"output in a folder that does not exist",
+         {"-q", "-o", "no/such/out.h", "img/good.bmp"},
+         2,
+         "",
+         "kestrin-convert: no/such/out.h: E/A-Fehler 103.\n"},
+        {"-o naming an input, header: not created, the input kept",
+         {"-q", "-o", "img/good.bmp", "img/good.bmp"},
+         2,
+         "",
+         "kestrin-convert: img/good.bmp: E/A-Fehler 103.\n"},
+        {"-o naming an input another way, binary: not created, the input kept",
+         {"-q", "-b", "-o", "img/../img/good.bmp", "img/good.bmp"},
+         1,
+         "",
+         "kestrin-convert: img/good.bmp: Error opening file...!\n"},
+        {"every failed input has its line, also with -q",
+         {"-q", "-k", "-o", "out.h", "img/bad.bmp", "", "img/missing.bmp", "img/good.bmp"},
+         1,
+         "",
+         badLine + "kestrin-convert: : No File given\n" +
+             "kestrin-convert: img/missing.bmp: Error - File is empty !\n",
+         {{"out.h", Header(4, GoodBlock(true))}}},
+    };
+}
+
+TEST(KestrinConvertForBuilds, EveryOptionAndEndingLeavesItsFiles) {
+    for (const BuildCase& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        WriteInputs(folder);
+        if (c.setUp) {
+            c.setUp(folder);
+        }
+        std::map<std::string, std::string> expected = Snapshot(folder);
+        for (const auto& [name, content] : c.changes) {
+            if (content) {
+                expected[name] = *content;
+            } else {
+                expected.erase(name);
+            }
+        }
+
+        Outcome outcome = RunConvert(folder, c.arguments, c.input);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        if (c.errIsPrefix) {
+            EXPECT_EQ(outcome.err.substr(0, c.err.size()), c.err);
+            EXPECT_NE(outcome.err.find(kUsageLine), std::string::npos);
+        } else {
+            EXPECT_EQ(outcome.err, c.err);
+        }
+        EXPECT_EQ(Snapshot(folder), expected);
+    }
+}
+
+// 20,000 paths are more than a build system would pass as arguments on some
+// systems; as a list on standard input they make one run. The header is the
+// one the same paths give as arguments.
+TEST(KestrinConvertForBuilds, TwentyThousandPathsFromStandardInput) {
+    constexpr int kPaths = 20000;
+    TempFolder folder;
+    fs::create_directory(folder / "p");
+    std::string list;
+    std::vector<std::string> arguments = {"-q", "-o", "args.h"};
+    for (int i = 0; i < kPaths; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p/%05d.bmp", i);
+        BitmapLayout layout = PatternBitmap(1, 1);
+        layout.pixels[0] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 7};
+        folder.Write(name, BuildBitmap(layout));
+        list += std::string(name) + (i % 2 == 0 ? "\r\n" : "\n");
+        arguments.push_back(name);
+    }
+
+    Outcome fromList =
+        RunConvert(folder, {"-q", "-o", "list.h", "--files-from", "-"}, {{kEpoch}, list, ""});
+    ASSERT_EQ(fromList.status, 0) << fromList.err;
+    EXPECT_EQ(fromList.err, "");
+    Outcome fromArguments = RunConvert(folder, arguments, {{kEpoch}, "", ""});
+    ASSERT_EQ(fromArguments.status, 0) << fromArguments.err;
+
+    const std::string header = ReadFile(folder / "list.h");
+    EXPECT_EQ(header.rfind("/* HEADERFILE CONTAINING 20000 BITMAPS */\r\n", 0), 0u);
+    EXPECT_NE(header.find("/* BITMAP \"19999\" */\r\n/* SIZE : X=1 Y=1 PIXEL */\r\n"
+                          "/* FORMAT = RGB888 Color */\r\n{\r\n0x1F,0x4E,0x07\r\n} };\r\n"),
+              std::string::npos);
+    EXPECT_EQ(header, ReadFile(folder / "args.h"));
+}
+
+TEST(KestrinConvertForBuilds, SourceDateEpochMakesTwoRunsIdentical) {
+    TempFolder folder;
+    WriteInputs(folder);
+    const std::vector<std::string> arguments = {"-q", "-o", "out.h", "img/good.bmp",
+                                                "img/small.bmp"};
+    ASSERT_EQ(RunConvert(folder, arguments, {{kEpoch}, "", ""}).status, 0);
+    const std::string first = ReadFile(folder / "out.h");
+    ASSERT_EQ(RunConvert(folder, arguments, {{kEpoch}, "", ""}).status, 0);
+    EXPECT_EQ(ReadFile(folder / "out.h"), first);
+    EXPECT_EQ(first, Header(2, GoodBlock(false) + SmallBlock(true)));
+}
+
+// A log that cannot be written is a failed run: exit 2, and the target is
+// left as it was.
+TEST(KestrinConvertForBuilds, FullStandardOutputIsAWriteError) {
+    TempFolder folder;
+    WriteInputs(folder);
+    WriteText(folder, "out.h", kOldContent);
+    const std::map<std::string, std::string> before = Snapshot(folder);
+
+    Outcome run = RunConvert(folder, {"-o", "out.h", "img/good.bmp"}, {{kEpoch}, "", "/dev/full"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "kestrin-convert: write error: No space left on device\n");
+    EXPECT_EQ(Snapshot(folder), before);
+
+    for (const char* option : {"--help", "--version"}) {
+        Outcome shown = RunConvert(folder, {option}, {{}, "", "/dev/full"});
+        EXPECT_EQ(shown.status, 2) << option;
+        EXPECT_EQ(shown.err, "kestrin-convert: write error: No space left on device\n") << option;
+    }
+}
+
+TEST(KestrinConvertForBuilds, HelpListsEveryOption) {
+    TempFolder folder;
+    Outcome help = RunConvert(folder, {"--help"});
+    ASSERT_EQ(help.status, 0);
+    for (const char* option :
+         {"-b, --binary", "-H, --header", "-m, --mono", "-c, --color", "-o, --output FILE",
+          "-n, --array-name NAME", "--files-from LIST", "-k, --keep-going", "-q, --quiet",
+          "-h, --help", "-V, --version", "SOURCE_DATE_EPOCH"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+// A target that is a link keeps being one: the file it points to is replaced,
+// with the permissions it had.
+TEST(KestrinConvertForBuilds, ReplacedTargetKeepsItsLinkAndPermissions) {
+    TempFolder folder;
+    WriteInputs(folder);
+    fs::create_directory(folder / "real");
+    WriteText(folder, "real/out.h", kOldContent);
+    fs::permissions(folder / "real/out.h",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real/out.h", folder / "out.h");
+
+    ASSERT_EQ(RunConvert(folder, {"-q", "-o", "out.h", "img/good.bmp"}, {{kEpoch}, "", ""}).status,
+              0);
+    EXPECT_TRUE(fs::is_symlink(folder / "out.h"));
+    EXPECT_EQ(ReadFile(folder / "real/out.h"), Header(1, GoodBlock(true)));
+    EXPECT_EQ(fs::status(folder / "real/out.h").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "real"), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace kestrin::testing
