@@ -1,16 +1,56 @@
 #include "file_list.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 
 #include "io_error.h"
+#include "native_file.h"
 
 namespace kestrin::cli {
 
 namespace {
 
+#ifdef _WIN32
+// Through the file layer's handles: the bytes as they are, with no text-mode
+// translation of line ends or of Ctrl+Z, and the list's path as UTF-8.
+std::string ReadWhole(const std::string& listPath) {
+    const bool standardInput = listPath == "-";
+    native::FileHandle file = native::kNoFile;
+    std::int64_t size = 0;
+    if (standardInput) {
+        file = ::GetStdHandle(STD_INPUT_HANDLE);
+        if (file == nullptr) {
+            return {};  // started without standard input: an empty list
+        }
+    } else if (int error = native::OpenForReading(listPath, file, size); error != 0) {
+        throw native::SystemError(error, listPath);
+    }
+    std::string text;
+    char buffer[64 * 1024];
+    int error = 0;
+    for (;;) {
+        std::size_t got = 0;
+        error = native::Read(file, buffer, sizeof buffer, got);
+        if (error != 0 || got == 0) {
+            break;
+        }
+        text.append(buffer, got);
+    }
+    if (!standardInput) {
+        native::Close(file);
+    }
+    if (error != 0) {
+        throw native::SystemError(error, listPath);
+    }
+    return text;
+}
+#else
 std::string ReadWhole(const std::string& listPath) {
     const bool standardInput = listPath == "-";
     int fd = standardInput ? STDIN_FILENO : ::open(listPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -38,6 +78,7 @@ std::string ReadWhole(const std::string& listPath) {
         return text;
     }
 }
+#endif
 
 }  // namespace
 

@@ -80,10 +80,23 @@ std::string CurrentDateTimeText() {
     return FormatDateTime(clock ? clock() : SystemNow());
 }
 
+// The calendar fields of a UTC moment, computed rather than asked of the C
+// library: Windows' gmtime stops at the year 3000.
 std::string UtcDateTimeText(std::int64_t secondsSinceEpoch) {
+    using namespace std::chrono;
+    const sys_days day = floor<days>(sys_seconds{seconds{secondsSinceEpoch}});
+    const year_month_day date{day};
+    const auto secondOfDay =
+        secondsSinceEpoch - duration_cast<seconds>(day.time_since_epoch()).count();
     LocalDateTime moment;
-    const auto seconds = static_cast<std::time_t>(secondsSinceEpoch);
-    gmtime_r(&seconds, &moment.fields);
+    moment.fields.tm_year = static_cast<int>(date.year()) - 1900;
+    moment.fields.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    moment.fields.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    moment.fields.tm_hour = static_cast<int>(secondOfDay / 3600);
+    moment.fields.tm_min = static_cast<int>(secondOfDay / 60 % 60);
+    moment.fields.tm_sec = static_cast<int>(secondOfDay % 60);
+    moment.fields.tm_wday = static_cast<int>(weekday{day}.c_encoding());
+    moment.fields.tm_yday = (day - sys_days{date.year() / January / 1}).count();
     return FormatDateTime(moment);
 }
 

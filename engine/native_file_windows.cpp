@@ -83,8 +83,10 @@ int CreateForWriting(const std::string& path, FileHandle& file) {
     if (!ToWide(path, wide)) {
         return ERROR_INVALID_NAME;
     }
-    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Deletion is shared so that kestrin-convert, interrupted, can remove
+    // the temporary file it is writing.
+    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return static_cast<int>(::GetLastError());
     }

@@ -78,7 +78,7 @@ void WriteText(const TempFolder& folder, const std::string& name, const std::str
 std::map<std::string, std::string> Snapshot(const TempFolder& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
-        const std::string name = fs::relative(entry.path(), folder.Path()).string();
+        const std::string name = fs::relative(entry.path(), folder.Path()).generic_string();
         files[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
     }
     return files;
@@ -482,12 +482,20 @@ TEST(KestrinConvertForBuilds, EveryOptionAndEndingLeavesItsFiles) {
 
 // 20,000 paths are more than a build system would pass as arguments on some
 // systems; as a list on standard input they make one run. The header is the
-// one the same paths give as arguments.
+// one the same paths give as arguments. Windows takes no command line over
+// 32,767 characters, so there the paths are fewer (still too many for one
+// command line, and each file costs Wine a lot), and the header is the one the
+// same paths give as a list file.
 TEST(KestrinConvertForBuilds, TwentyThousandPathsFromStandardInput) {
+#ifdef _WIN32
+    constexpr int kPaths = 4000;
+#else
     constexpr int kPaths = 20000;
+#endif
     TempFolder folder;
     fs::create_directory(folder / "p");
     std::string list;
+    std::string plainList;
     std::vector<std::string> arguments = {"-q", "-o", "args.h"};
     for (int i = 0; i < kPaths; ++i) {
         char name[32];
@@ -496,6 +504,7 @@ TEST(KestrinConvertForBuilds, TwentyThousandPathsFromStandardInput) {
         layout.pixels[0] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 7};
         folder.Write(name, BuildBitmap(layout));
         list += std::string(name) + (i % 2 == 0 ? "\r\n" : "\n");
+        plainList += std::string(name) + "\n";
         arguments.push_back(name);
     }
 
@@ -503,14 +512,24 @@ TEST(KestrinConvertForBuilds, TwentyThousandPathsFromStandardInput) {
         RunConvert(folder, {"-q", "-o", "list.h", "--files-from", "-"}, {{kEpoch}, list, ""});
     ASSERT_EQ(fromList.status, 0) << fromList.err;
     EXPECT_EQ(fromList.err, "");
+#ifdef _WIN32
+    WriteText(folder, "plain.txt", plainList);
+    arguments = {"-q", "-o", "args.h", "--files-from", "plain.txt"};
+#endif
     Outcome fromArguments = RunConvert(folder, arguments, {{kEpoch}, "", ""});
     ASSERT_EQ(fromArguments.status, 0) << fromArguments.err;
 
     const std::string header = ReadFile(folder / "list.h");
-    EXPECT_EQ(header.rfind("/* HEADERFILE CONTAINING 20000 BITMAPS */\r\n", 0), 0u);
-    EXPECT_NE(header.find("/* BITMAP \"19999\" */\r\n/* SIZE : X=1 Y=1 PIXEL */\r\n"
-                          "/* FORMAT = RGB888 Color */\r\n{\r\n0x1F,0x4E,0x07\r\n} };\r\n"),
-              std::string::npos);
+    const int last = kPaths - 1;
+    char lastBlock[200];
+    std::snprintf(lastBlock, sizeof lastBlock,
+                  "/* BITMAP \"%05d\" */\r\n/* SIZE : X=1 Y=1 PIXEL */\r\n"
+                  "/* FORMAT = RGB888 Color */\r\n{\r\n0x%02X,0x%02X,0x07\r\n} };\r\n",
+                  last, last & 0xFF, (last >> 8) & 0xFF);
+    EXPECT_EQ(
+        header.rfind("/* HEADERFILE CONTAINING " + std::to_string(kPaths) + " BITMAPS */\r\n", 0),
+        0u);
+    EXPECT_NE(header.find(lastBlock), std::string::npos);
     EXPECT_EQ(header, ReadFile(folder / "args.h"));
 }
 
@@ -529,6 +548,9 @@ TEST(KestrinConvertForBuilds, SourceDateEpochMakesTwoRunsIdentical) {
 // A log that cannot be written is a failed run: exit 2, and the target is
 // left as it was.
 TEST(KestrinConvertForBuilds, FullStandardOutputIsAWriteError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/full";
+#endif
     TempFolder folder;
     WriteInputs(folder);
     WriteText(folder, "out.h", kOldContent);
@@ -561,6 +583,9 @@ TEST(KestrinConvertForBuilds, HelpListsEveryOption) {
 // A target that is a link keeps being one: the file it points to is replaced,
 // with the permissions it had.
 TEST(KestrinConvertForBuilds, ReplacedTargetKeepsItsLinkAndPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links and file modes are the POSIX build's";
+#endif
     TempFolder folder;
     WriteInputs(folder);
     fs::create_directory(folder / "real");

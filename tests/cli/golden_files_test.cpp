@@ -127,9 +127,11 @@ const PathForm kPathForms[] = {
 };
 #endif
 
-// Headers come from the build of kestrin-convert whose clock stands at the
-// moment of the expected files; their date line is in the C locale's form,
-// which the Windows test set-up gives the regional settings as well.
+// SOURCE_DATE_EPOCH fixes the headers' CREATED line at the moment of the
+// expected files, 2024-05-07 09:41:27 UTC, in the C locale's form, which the
+// Windows test set-up gives the regional settings as well.
+const ProcessInput kMomentOfTheExpectedFiles = {{{"SOURCE_DATE_EPOCH", "1715074887"}}, "", ""};
+
 TEST(KestrinConvert, WorkedExamplesMatchTheExpectedFilesByteForByte) {
     for (const PathForm& form : kPathForms) {
         for (const GoldenCase& c : kGoldenCases) {
@@ -147,9 +149,7 @@ TEST(KestrinConvert, WorkedExamplesMatchTheExpectedFilesByteForByte) {
             for (const std::string& input : c.inputs) {
                 arguments.push_back(form.name(folder, input));
             }
-            const bool header = c.output.ends_with(".h");
-            Outcome outcome = header ? RunProgram(KESTRIN_CONVERT_FIXED_CLOCK, folder, arguments)
-                                     : RunConvert(folder, arguments);
+            Outcome outcome = RunConvert(folder, arguments, kMomentOfTheExpectedFiles);
             EXPECT_EQ(outcome.status, 0) << outcome.err;
             EXPECT_NE(outcome.out.find("Output file:" + form.name(folder, c.output) + "\n"),
                       std::string::npos)

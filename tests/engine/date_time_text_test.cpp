@@ -43,6 +43,25 @@ TEST(DateTimeText, TheClockCanBeFixed) {
     EXPECT_NE(CurrentDateTimeText(), "05/07/24 09:41:27");
 }
 
+// The calendar of a UTC moment, at the edges of days, months, leap years
+// and the range; Windows' own gmtime would stop at the year 3000.
+TEST(DateTimeText, UtcMomentsFromSecondsSinceTheEpoch) {
+    std::setlocale(LC_ALL, "C");
+    const std::pair<std::int64_t, const char*> moments[] = {
+        {0, "01/01/70"},
+        {59, "01/01/70 00:00:59"},
+        {951782399, "02/28/00 23:59:59"},
+        {951782400, "02/29/00"},
+        {1700000000, "11/14/23 22:13:20"},
+        {1715074887, "05/07/24 09:41:27"},
+        {32503680000, "01/01/00"},  // the year 3000
+        {kLastUtcSecond, "12/31/99 23:59:59"},
+    };
+    for (const auto& [seconds, text] : moments) {
+        EXPECT_EQ(UtcDateTimeText(seconds), text) << seconds;
+    }
+}
+
 #ifdef _WIN32
 std::string Utf8(const wchar_t* text) {
     char utf8[256] = {};

@@ -16,7 +16,6 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,10 +30,16 @@ struct Outcome {
     std::string err;
 };
 
-// What a test may give the process beyond its arguments.
-struct ProcessSetUp {
-    std::vector<std::pair<std::string, std::string>> environment;  // added to the test's own
-    std::optional<std::string> standardInput;                      // else the test's own
+// What a test may give the process besides its arguments.
+struct ProcessInput {
+    // Set in the process's environment, over the test's own. SOURCE_DATE_EPOCH
+    // is unset unless given here, so that the test's environment cannot fix
+    // the date.
+    std::vector<std::pair<std::string, std::string>> environment;
+    // Standard input.
+    std::string standardInput;
+    // Where standard output goes instead of being collected (/dev/full, say).
+    std::string standardOutputTo;
 };
 
 #ifdef _WIN32
@@ -80,8 +85,8 @@ inline HANDLE Inheritable(const std::string& path, bool write) {
                          write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The test's environment with the given variables set, as a block for
-// CreateProcessW.
+// The test's environment with the given variables set and SOURCE_DATE_EPOCH
+// unset unless given, as a block for CreateProcessW.
 inline std::wstring EnvironmentBlock(
     const std::vector<std::pair<std::string, std::string>>& additions) {
     std::vector<std::wstring> entries;
@@ -90,14 +95,18 @@ inline std::wstring EnvironmentBlock(
         entries.emplace_back(entry);
     }
     ::FreeEnvironmentStringsW(own);
-    for (const auto& [name, value] : additions) {
+    const auto unset = [&entries](const std::string& name) {
         const std::wstring prefix = Wide(name) + L"=";
         std::erase_if(entries, [&](const std::wstring& e) {
             return ::CompareStringOrdinal(e.c_str(), static_cast<int>(prefix.size()),
                                           prefix.c_str(), static_cast<int>(prefix.size()),
                                           TRUE) == CSTR_EQUAL;
         });
-        entries.push_back(prefix + Wide(value));
+    };
+    unset("SOURCE_DATE_EPOCH");
+    for (const auto& [name, value] : additions) {
+        unset(name);
+        entries.push_back(Wide(name) + L"=" + Wide(value));
     }
     std::wstring block;
     for (const auto& entry : entries) {
@@ -123,19 +132,18 @@ inline std::string WithNewlines(std::string text) {
 // Runs `program` in `folder` with the given arguments.
 inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
                           const std::vector<std::string>& arguments,
-                          const ProcessSetUp& setUp = {}) {
+                          const ProcessInput& input = {}) {
     using namespace process_detail;
-    const std::string outFile = folder / ".stdout";
-    const std::string errFile = folder / ".stderr";
     const std::string inFile = folder / ".stdin";
+    const std::string outFile =
+        input.standardOutputTo.empty() ? folder / ".stdout" : input.standardOutputTo;
+    const std::string errFile = folder / ".stderr";
     std::wstring commandLine = Quoted(Wide(program));
     for (const auto& argument : arguments) {
         commandLine += L" " + Quoted(Wide(argument));
     }
-    if (setUp.standardInput) {
-        std::ofstream(inFile, std::ios::binary) << *setUp.standardInput;
-    }
-    HANDLE in = setUp.standardInput ? Inheritable(inFile, false) : Inheritable("NUL", false);
+    std::ofstream(inFile, std::ios::binary) << input.standardInput;
+    HANDLE in = Inheritable(inFile, false);
     HANDLE out = Inheritable(outFile, true);
     HANDLE err = Inheritable(errFile, true);
     STARTUPINFOW startup{};
@@ -144,15 +152,11 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    std::wstring environment;
-    if (!setUp.environment.empty()) {
-        environment = EnvironmentBlock(setUp.environment);
-    }
+    std::wstring environment = EnvironmentBlock(input.environment);
     PROCESS_INFORMATION process{};
     Outcome outcome;
     if (::CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                         CREATE_UNICODE_ENVIRONMENT,
-                         environment.empty() ? nullptr : environment.data(),
+                         CREATE_UNICODE_ENVIRONMENT, environment.data(),
                          folder.Path().wstring().c_str(), &startup, &process)) {
         ::WaitForSingleObject(process.hProcess, INFINITE);
         DWORD status = 0;
@@ -166,9 +170,11 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
     ::CloseHandle(in);
     ::CloseHandle(out);
     ::CloseHandle(err);
-    outcome.out = WithNewlines(ReadFile(outFile));
+    if (input.standardOutputTo.empty()) {
+        outcome.out = WithNewlines(ReadFile(outFile));
+        std::filesystem::remove(outFile);
+    }
     outcome.err = WithNewlines(ReadFile(errFile));
-    std::filesystem::remove(outFile);
     std::filesystem::remove(errFile);
     std::filesystem::remove(inFile);
     return outcome;
@@ -179,23 +185,21 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
 // Runs `program` in `folder` with the given arguments, in the C locale.
 inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
                           const std::vector<std::string>& arguments,
-                          const ProcessSetUp& setUp = {}) {
-    const std::string outFile = folder / ".stdout";
-    const std::string errFile = folder / ".stderr";
+                          const ProcessInput& input = {}) {
     const std::string inFile = folder / ".stdin";
-    if (setUp.standardInput) {
-        std::ofstream(inFile, std::ios::binary) << *setUp.standardInput;
-    }
+    const std::string outFile =
+        input.standardOutputTo.empty() ? folder / ".stdout" : input.standardOutputTo;
+    const std::string errFile = folder / ".stderr";
+    std::ofstream(inFile, std::ios::binary) << input.standardInput;
     pid_t child = ::fork();
     if (child == 0) {
         if (::chdir(folder.Path().c_str()) != 0) {
             ::_exit(127);
         }
-        if (setUp.standardInput) {
-            ::dup2(::open(inFile.c_str(), O_RDONLY), 0);
-        }
+        int in = ::open(inFile.c_str(), O_RDONLY);
         int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
         std::vector<char*> argv;
@@ -205,7 +209,8 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
         }
         argv.push_back(nullptr);
         ::setenv("LC_ALL", "C", 1);
-        for (const auto& [name, value] : setUp.environment) {
+        ::unsetenv("SOURCE_DATE_EPOCH");
+        for (const auto& [name, value] : input.environment) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
         ::execv(program.c_str(), argv.data());
@@ -215,9 +220,11 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
     ::waitpid(child, &status, 0);
     Outcome outcome;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = ReadFile(outFile);
+    if (input.standardOutputTo.empty()) {
+        outcome.out = ReadFile(outFile);
+        std::filesystem::remove(outFile);
+    }
     outcome.err = ReadFile(errFile);
-    std::filesystem::remove(outFile);
     std::filesystem::remove(errFile);
     std::filesystem::remove(inFile);
     return outcome;
@@ -231,70 +238,10 @@ inline Outcome RunConvert(const TempFolder& folder, const std::vector<std::strin
     return RunProgram(KESTRIN_CONVERT, folder, arguments);
 }
 
-inline Outcome RunConvert(const TempFolder& folder, const std::vector<std::string>& arguments,
-                          const ProcessSetUp& setUp) {
-    return RunProgram(KESTRIN_CONVERT, folder, arguments, setUp);
-}
-#endif
-
-#if defined(KESTRIN_CONVERT) && !defined(_WIN32)
-// What a run may get besides its arguments.
-struct ProcessInput {
-    // Set in the run's environment. SOURCE_DATE_EPOCH is unset unless given
-    // here, so that the environment of the test cannot fix the date.
-    std::vector<std::pair<std::string, std::string>> environment;
-    // Standard input.
-    std::string standardInput;
-    // Where standard output goes instead of being collected (/dev/full, say).
-    std::string standardOutputTo;
-};
-
 // Runs kestrin-convert in `folder` with the given arguments and input.
 inline Outcome RunConvert(const TempFolder& folder, const std::vector<std::string>& arguments,
                           const ProcessInput& input) {
-    const std::string inFile = folder / ".stdin";
-    const std::string outFile =
-        input.standardOutputTo.empty() ? folder / ".stdout" : input.standardOutputTo;
-    const std::string errFile = folder / ".stderr";
-    folder.Write(".stdin",
-                 std::vector<std::uint8_t>(input.standardInput.begin(), input.standardInput.end()));
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::chdir(folder.Path().c_str()) != 0) {
-            ::_exit(127);
-        }
-        int in = ::open(inFile.c_str(), O_RDONLY);
-        int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(KESTRIN_CONVERT));
-        for (const auto& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::setenv("LC_ALL", "C", 1);
-        ::unsetenv("SOURCE_DATE_EPOCH");
-        for (const auto& [name, value] : input.environment) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        ::execv(KESTRIN_CONVERT, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (input.standardOutputTo.empty()) {
-        outcome.out = ReadFile(outFile);
-        std::filesystem::remove(outFile);
-    }
-    outcome.err = ReadFile(errFile);
-    std::filesystem::remove(inFile);
-    std::filesystem::remove(errFile);
-    return outcome;
+    return RunProgram(KESTRIN_CONVERT, folder, arguments, input);
 }
 #endif
 
