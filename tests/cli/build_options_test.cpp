@@ -4,6 +4,7 @@
 // stdout. Each case is checked by exit status, stdout, stderr and every file
 // in the folder afterwards.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -566,6 +567,27 @@ TEST(KestrinConvertForBuilds, FullStandardOutputIsAWriteError) {
         EXPECT_EQ(shown.status, 2) << option;
         EXPECT_EQ(shown.err, "kestrin-convert: write error: No space left on device\n") << option;
     }
+}
+
+// A reader that has gone is the write error Windows has too: exit 2, the
+// target left as it was. The reason is the C library's.
+TEST(KestrinConvertForBuilds, StandardOutputWithoutReaderIsAWriteError) {
+    TempFolder folder;
+    WriteInputs(folder);
+    WriteText(folder, "out.h", kOldContent);
+    const std::map<std::string, std::string> before = Snapshot(folder);
+    const std::string writeError = "kestrin-convert: write error: ";
+
+    ProcessInput readerGone = {{kEpoch}, "", "", true};
+    Outcome run = RunConvert(folder, {"-o", "out.h", "img/good.bmp"}, readerGone);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(0, writeError.size()), writeError) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(Snapshot(folder), before);
+
+    Outcome help = RunConvert(folder, {"--help"}, readerGone);
+    EXPECT_EQ(help.status, 2);
+    EXPECT_EQ(help.err.substr(0, writeError.size()), writeError) << help.err;
 }
 
 TEST(KestrinConvertForBuilds, HelpListsEveryOption) {

@@ -40,6 +40,9 @@ struct ProcessInput {
     std::string standardInput;
     // Where standard output goes instead of being collected (/dev/full, say).
     std::string standardOutputTo;
+    // Standard output a pipe whose reader has gone, as when a pager quits
+    // early; nothing is collected.
+    bool standardOutputReaderGone = false;
 };
 
 #ifdef _WIN32
@@ -144,7 +147,15 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
     }
     std::ofstream(inFile, std::ios::binary) << input.standardInput;
     HANDLE in = Inheritable(inFile, false);
-    HANDLE out = Inheritable(outFile, true);
+    HANDLE out = INVALID_HANDLE_VALUE;
+    if (input.standardOutputReaderGone) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE reader = nullptr;
+        ::CreatePipe(&reader, &out, &inherit, 0);
+        ::CloseHandle(reader);
+    } else {
+        out = Inheritable(outFile, true);
+    }
     HANDLE err = Inheritable(errFile, true);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -170,7 +181,7 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
     ::CloseHandle(in);
     ::CloseHandle(out);
     ::CloseHandle(err);
-    if (input.standardOutputTo.empty()) {
+    if (input.standardOutputTo.empty() && !input.standardOutputReaderGone) {
         outcome.out = WithNewlines(ReadFile(outFile));
         std::filesystem::remove(outFile);
     }
@@ -197,7 +208,13 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
             ::_exit(127);
         }
         int in = ::open(inFile.c_str(), O_RDONLY);
-        int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = -1;
+        if (int pipeEnds[2]; input.standardOutputReaderGone && ::pipe(pipeEnds) == 0) {
+            ::close(pipeEnds[0]);
+            out = pipeEnds[1];
+        } else {
+            out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(in, 0);
         ::dup2(out, 1);
@@ -220,7 +237,7 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
     ::waitpid(child, &status, 0);
     Outcome outcome;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (input.standardOutputTo.empty()) {
+    if (input.standardOutputTo.empty() && !input.standardOutputReaderGone) {
         outcome.out = ReadFile(outFile);
         std::filesystem::remove(outFile);
     }
