@@ -26,8 +26,8 @@ class AtomicOutput {
     std::string CreationPathFor(const std::string& target);
 
     // Gives the finished temporary file the target's permissions (or those
-    // of a new file) and renames it onto the target. A failure is an IoError
-    // naming the target; the temporary file is removed then.
+    // of a new file; POSIX only) and renames it onto the target. A failure is
+    // an IoError naming the target; the temporary file is removed then.
     void Commit();
 
     // Removes the temporary file, if there is one.
@@ -38,7 +38,7 @@ class AtomicOutput {
     std::string destination_;  // the file that is replaced: the target, symbolic links followed
     std::string temporary_;
     bool targetExisted_ = false;
-    mode_t targetMode_ = 0;
+    mode_t targetMode_ = 0;  // POSIX only
 };
 
 }  // namespace kestrin::cli
