@@ -44,7 +44,8 @@ void OpenInput(RunState& run) {
     if (IsPathTooLong(run.InputPath)) {
         throw IoError(io_code::kInvalidFileName);
     }
-    std::int64_t size = run.input.Open(run.InputPath) ? run.input.Size() : 0;
+    // The open has just asked the size.
+    std::int64_t size = run.input.Open(run.InputPath) ? run.input.KnownSize() : 0;
     if (size == 0) {
         Reject(run, "Error - File is empty !", kInputFileError, nullptr);
     }

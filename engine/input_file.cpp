@@ -24,7 +24,8 @@ InputFile::~InputFile() {
 bool InputFile::Open(const std::string& path) {
     CloseQuietly();
     // O_NONBLOCK keeps a FIFO without a writer from hanging the open; such a
-    // file is turned away below in any case.
+    // file is turned away below in any case. A regular file keeps the flag:
+    // it changes nothing for one, and clearing it would cost two more calls.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
@@ -33,10 +34,6 @@ bool InputFile::Open(const std::string& path) {
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return false;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     fd_ = fd;
     position_ = 0;

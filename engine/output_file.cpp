@@ -11,23 +11,32 @@
 
 namespace kestrin {
 
+OutputFile::WriteFunction OutputFile::systemWrite_ = ::write;
+
+void OutputFile::SetWriteForTesting(WriteFunction write) {
+    systemWrite_ = write != nullptr ? write : ::write;
+}
+
 namespace {
 
-// Writes all bytes or reports the errno of the failure.
-int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+// Writes all bytes, adding those written to `done`, or reports the errno of
+// the failure.
+int WriteAll(OutputFile::WriteFunction write, int fd, const std::uint8_t* data, std::size_t size,
+             std::size_t& done) {
     while (size > 0) {
-        ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
+        ssize_t written = write(fd, data, size);
+        if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return errno;
         }
-        if (done == 0) {
+        if (written == 0) {
             return ENOSPC;
         }
-        data += done;
-        size -= static_cast<std::size_t>(done);
+        data += written;
+        size -= static_cast<std::size_t>(written);
+        done += static_cast<std::size_t>(written);
     }
     return 0;
 }
@@ -67,7 +76,7 @@ void OutputFile::Append(std::string_view bytes) {
         used_ += step;
         bytes.remove_prefix(step);
         if (used_ == kBufferSize) {
-            Flush();
+            WriteOut(used_);
         }
     }
 }
@@ -80,12 +89,26 @@ void OutputFile::WriteLine(std::string_view text) {
     Append("\r\n");
 }
 
-void OutputFile::Flush() {
-    std::size_t size = used_;
-    used_ = 0;
-    if (int error = WriteAll(fd_, buffer_, size); error != 0) {
+void OutputFile::WriteOut(std::size_t count) {
+    std::size_t done = 0;
+    int error = WriteAll(systemWrite_, fd_, buffer_, count, done);
+    // A device that refuses a write of several blocks as a whole may still
+    // take the first of them alone: go on block by block, so that the disk
+    // keeps every block that 128-byte writes would have left there.
+    if (error != 0 && count - done > kBlockSize - done % kBlockSize) {
+        error = 0;
+        while (error == 0 && done < count) {
+            const std::size_t inBlock = kBlockSize - done % kBlockSize;
+            error = WriteAll(systemWrite_, fd_, buffer_ + done,
+                             count - done < inBlock ? count - done : inBlock, done);
+        }
+    }
+    if (error != 0) {
+        used_ = 0;
         throw IoError::FromErrno(error);
     }
+    used_ -= count;
+    std::memmove(buffer_, buffer_ + count, used_);
 }
 
 void OutputFile::Close() {
@@ -93,7 +116,7 @@ void OutputFile::Close() {
         return;
     }
     try {
-        Flush();
+        WriteOut(used_);
     } catch (...) {
         CloseQuietly();
         throw;
@@ -109,7 +132,8 @@ void OutputFile::CloseQuietly() noexcept {
     if (fd_ < 0) {
         return;
     }
-    WriteAll(fd_, buffer_, used_);
+    std::size_t done = 0;
+    WriteAll(systemWrite_, fd_, buffer_, used_, done);
     used_ = 0;
     ::close(fd_);
     fd_ = -1;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "flushing_feedback.h"
 #include "input_file.h"
 #include "output_file.h"
 #include "pixel_encoding.h"
@@ -43,7 +44,9 @@ inline constexpr std::int64_t kPixelDataStart = 54;
 
 // Everything the stages of one run share.
 struct RunState {
-    explicit RunState(RunFeedback& runFeedback) : feedback(runFeedback) {}
+    // The stages talk to the front end through `feedback`, which keeps the
+    // output on disk in step with what the front end shows.
+    explicit RunState(RunFeedback& frontEnd) : feedback(flushing_), flushing_(frontEnd, output) {}
 
     RunFeedback& feedback;
     bool HeaderMode = true;
@@ -64,6 +67,9 @@ struct RunState {
     // closed by the last input's data block or, failing that, at the close.
     bool DeclarationWritten = false;
     bool ArrayClosed = false;
+
+  private:
+    FlushingFeedback flushing_;
 };
 
 }  // namespace kestrin
