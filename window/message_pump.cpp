@@ -19,9 +19,14 @@ void MessagePump::Pump() {
     if (now - lastPump_ < timing_.MinInterval) {
         return;
     }
+    if (beforeEvents_) {
+        beforeEvents_();
+    }
+    const auto prepared = std::chrono::steady_clock::now();
     QCoreApplication::processEvents();
-    // Measured from the end, so that slow painting cannot eat the run's time.
-    lastPump_ = std::chrono::steady_clock::now();
+    // Measured from the end, so that slow painting cannot eat the run's time;
+    // but what came before the events is the run's own work and counts.
+    lastPump_ = std::chrono::steady_clock::now() - (prepared - now);
 }
 
 }  // namespace kestrin::window

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace kestrin::window {
 
@@ -24,8 +25,14 @@ class MessagePump {
     // Processes the window's pending events when the timing allows it.
     void Pump();
 
+    // Runs at every pump that processes events, just before it does, so that
+    // what the window paints and what the operator answers is up to date.
+    // Its time counts toward the interval: the events wait no longer for it.
+    void SetBeforeEvents(std::function<void()> action) { beforeEvents_ = std::move(action); }
+
   private:
     PumpTiming timing_;
+    std::function<void()> beforeEvents_;
     unsigned callsUntilClockRead_ = 1;
     std::chrono::steady_clock::time_point lastPump_{};
 };
