@@ -402,12 +402,14 @@ void TForm1::WriteQueuedLog() {
     }
     QTextCursor end(Memo1->document());
     end.movePosition(QTextCursor::End);
-    end.beginEditBlock();
+    // One text with a paragraph separator before each line makes the same
+    // blocks as a new block per line, at about half the cost.
+    QString text;
     for (const std::string& line : queuedLog_) {
-        end.insertBlock();
-        end.insertText(Text(line));
+        text += QChar::ParagraphSeparator;
+        text += Text(line);
     }
-    end.endEditBlock();
+    end.insertText(text);
     queuedLog_.clear();
     Memo1->setTextCursor(end);
     Memo1->ensureCursorVisible();
