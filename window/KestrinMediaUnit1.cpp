@@ -119,7 +119,11 @@ TForm1::TForm1(kestrin::window::WindowEnvironment environment, QWidget* parent)
       pump_(environment_.Pump),
       applicationTitle_(kestrin::window::ApplicationTitle(environment_.ExecutablePath)) {
     InitWindowResources();
-    pump_.SetBeforeEvents([this] { WriteQueuedLog(); });
+    pump_.SetBeforeEvents([this] { WriteQueuedLog(); },
+                          [this] {
+                              return logCostPerLine_ *
+                                     static_cast<std::chrono::steady_clock::rep>(queuedLog_.size());
+                          });
     setWindowTitle(QStringLiteral("Kestrin Media Converter V3.2"));
     setWindowIcon(QIcon(QStringLiteral(":/kestrin/kestrin-media-converter.png")));
     setFont(WindowFont());
@@ -400,6 +404,7 @@ void TForm1::WriteQueuedLog() {
     if (queuedLog_.empty()) {
         return;
     }
+    const auto started = std::chrono::steady_clock::now();
     QTextCursor end(Memo1->document());
     end.movePosition(QTextCursor::End);
     // One text with a paragraph separator before each line makes the same
@@ -410,9 +415,15 @@ void TForm1::WriteQueuedLog() {
         text += Text(line);
     }
     end.insertText(text);
-    queuedLog_.clear();
     Memo1->setTextCursor(end);
     Memo1->ensureCursorVisible();
+    // A small batch is mostly fixed cost and says little about the next one.
+    constexpr std::size_t kMeasuredBatch = 64;
+    if (queuedLog_.size() >= kMeasuredBatch) {
+        logCostPerLine_ = (std::chrono::steady_clock::now() - started) /
+                          static_cast<std::chrono::steady_clock::rep>(queuedLog_.size());
+    }
+    queuedLog_.clear();
 }
 
 void TForm1::SetStatus(const std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -110,6 +111,9 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
     // and moves the scroll bar each time; queued, they go in at the next
     // pump, box, end of a run or end of FormCreate, before anyone sees Memo1.
     std::vector<std::string> queuedLog_;
+    // What adding one queued line to Memo1 took in the last large batch; the
+    // pump counts the queue's cost toward its interval.
+    std::chrono::steady_clock::duration logCostPerLine_{};
 
     bool runActive_ = false;
     bool closeRequested_ = false;

@@ -16,17 +16,17 @@ void MessagePump::Pump() {
     }
     callsUntilClockRead_ = timing_.CallsPerClockRead;
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastPump_ < timing_.MinInterval) {
+    const auto ahead = estimateBeforeEvents_ ? estimateBeforeEvents_()
+                                             : std::chrono::steady_clock::duration::zero();
+    if (now - lastPump_ + ahead < timing_.MinInterval) {
         return;
     }
     if (beforeEvents_) {
         beforeEvents_();
     }
-    const auto prepared = std::chrono::steady_clock::now();
     QCoreApplication::processEvents();
-    // Measured from the end, so that slow painting cannot eat the run's time;
-    // but what came before the events is the run's own work and counts.
-    lastPump_ = std::chrono::steady_clock::now() - (prepared - now);
+    // Measured from the end, so that slow painting cannot eat the run's time.
+    lastPump_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace kestrin::window
