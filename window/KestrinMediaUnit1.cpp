@@ -407,14 +407,16 @@ void TForm1::WriteQueuedLog() {
     const auto started = std::chrono::steady_clock::now();
     QTextCursor end(Memo1->document());
     end.movePosition(QTextCursor::End);
-    // One text with a paragraph separator before each line makes the same
-    // blocks as a new block per line, at about half the cost.
+    // One edit of one text, a paragraph separator before each line: the same
+    // blocks as a new block per line, at a fraction of the cost.
     QString text;
     for (const std::string& line : queuedLog_) {
         text += QChar::ParagraphSeparator;
         text += Text(line);
     }
+    end.beginEditBlock();
     end.insertText(text);
+    end.endEditBlock();
     Memo1->setTextCursor(end);
     Memo1->ensureCursorVisible();
     // A small batch is mostly fixed cost and says little about the next one.
