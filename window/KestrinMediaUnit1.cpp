@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -118,6 +119,11 @@ TForm1::TForm1(kestrin::window::WindowEnvironment environment, QWidget* parent)
       pump_(environment_.Pump),
       applicationTitle_(kestrin::window::ApplicationTitle(environment_.ExecutablePath)) {
     InitWindowResources();
+    pump_.SetBeforeEvents([this] { WriteQueuedLog(); },
+                          [this] {
+                              return logCostPerLine_ *
+                                     static_cast<std::chrono::steady_clock::rep>(queuedLog_.size());
+                          });
     setWindowTitle(QStringLiteral("Kestrin Media Converter V3.2"));
     setWindowIcon(QIcon(QStringLiteral(":/kestrin/kestrin-media-converter.png")));
     setFont(WindowFont());
@@ -261,6 +267,9 @@ void TForm1::Handle(void (TForm1::*handler)()) {
     } catch (const std::exception& error) {
         ShowApplicationError(error.what());
     }
+    // What a handler logged is in Memo1 when it returns: at the end of
+    // FormCreate and of every run.
+    WriteQueuedLog();
     if (closeRequested_ && !runActive_) {
         closeRequested_ = false;
         close();
@@ -268,6 +277,7 @@ void TForm1::Handle(void (TForm1::*handler)()) {
 }
 
 void TForm1::ShowApplicationError(const std::string& message) {
+    WriteQueuedLog();
     environment_.ShowBox(this, kestrin::WithFullStop(message), applicationTitle_);
 }
 
@@ -297,6 +307,9 @@ void TForm1::FormCreate() {
     ChangeDirectory(programDir_);
 
     std::int32_t found = 0;
+    // The items go into the list in one call: one at a time, the list
+    // updates itself for each.
+    QStringList items;
     for (const FoundBitmap& bitmap : FindBitmaps(FolderPath(programDir_))) {
         const std::string path = programDir_ + kPathSeparator + bitmap.Name;
         if (found == 0) {
@@ -306,9 +319,10 @@ void TForm1::FormCreate() {
         ++found;
         AppendLog(std::to_string(found) + " : " + bitmap.Name +
                   " ( Grösse=" + std::to_string(bitmap.Size) + " Bytes )");
-        ListBox1->addItem(Text(path));
+        items.push_back(Text(path));
         selectedCount_ = 1;
     }
+    ListBox1->addItems(items);
 
     if (found == 0) {
         AppendLog("no BMP files found in directory...");
@@ -383,12 +397,35 @@ void TForm1::ConvBtnClick() {
 }
 
 void TForm1::AppendLog(const std::string& text) {
+    queuedLog_.push_back(text);
+}
+
+void TForm1::WriteQueuedLog() {
+    if (queuedLog_.empty()) {
+        return;
+    }
+    const auto started = std::chrono::steady_clock::now();
     QTextCursor end(Memo1->document());
     end.movePosition(QTextCursor::End);
-    end.insertBlock();
-    end.insertText(Text(text));
+    // One edit of one text, a paragraph separator before each line: the same
+    // blocks as a new block per line, at a fraction of the cost.
+    QString text;
+    for (const std::string& line : queuedLog_) {
+        text += QChar::ParagraphSeparator;
+        text += Text(line);
+    }
+    end.beginEditBlock();
+    end.insertText(text);
+    end.endEditBlock();
     Memo1->setTextCursor(end);
     Memo1->ensureCursorVisible();
+    // A small batch is mostly fixed cost and says little about the next one.
+    constexpr std::size_t kMeasuredBatch = 64;
+    if (queuedLog_.size() >= kMeasuredBatch) {
+        logCostPerLine_ = (std::chrono::steady_clock::now() - started) /
+                          static_cast<std::chrono::steady_clock::rep>(queuedLog_.size());
+    }
+    queuedLog_.clear();
 }
 
 void TForm1::SetStatus(const std::string& text) {
@@ -404,6 +441,7 @@ void TForm1::SetProgress(int percent) {
 }
 
 void TForm1::ShowError(const std::string& text, const std::string& caption) {
+    WriteQueuedLog();
     environment_.ShowBox(this, text, caption);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -94,6 +95,8 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
     // for a run is carried out once no run is left.
     void Handle(void (TForm1::*handler)());
     void ShowApplicationError(const std::string& message);
+    // Adds the queued log lines to Memo1 in one edit.
+    void WriteQueuedLog();
 
     kestrin::window::WindowEnvironment environment_;
     kestrin::window::MessagePump pump_;
@@ -104,6 +107,13 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
     std::vector<std::string> selectedFiles_;
     std::int32_t selectedCount_ = 0;
     std::string outputPath_;
+    // Log lines not yet in Memo1. Adding lines one by one lays the text out
+    // and moves the scroll bar each time; queued, they go in at the next
+    // pump, box, end of a run or end of FormCreate, before anyone sees Memo1.
+    std::vector<std::string> queuedLog_;
+    // What adding one queued line to Memo1 took in the last large batch; the
+    // pump counts the queue's cost toward its interval.
+    std::chrono::steady_clock::duration logCostPerLine_{};
 
     bool runActive_ = false;
     bool closeRequested_ = false;
