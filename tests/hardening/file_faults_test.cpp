@@ -93,6 +93,22 @@ struct FillingDisk {
     static inline std::size_t room = 0;
     static inline bool partialWrites = true;
 
+#ifdef _WIN32
+    static int Write(native::FileHandle file, const void* data, std::size_t count,
+                     std::size_t& written) {
+        const std::size_t taken = std::min(count, room);
+        if (taken == 0 || (!partialWrites && taken < count)) {
+            return ERROR_DISK_FULL;
+        }
+        DWORD done = 0;
+        if (!::WriteFile(file, data, static_cast<DWORD>(taken), &done, nullptr)) {
+            return static_cast<int>(::GetLastError());
+        }
+        room -= done;
+        written = done;
+        return 0;
+    }
+#else
     static ssize_t Write(int fd, const void* data, std::size_t count) {
         const std::size_t taken = std::min(count, room);
         if (taken == 0 || (!partialWrites && taken < count)) {
@@ -105,6 +121,7 @@ struct FillingDisk {
         }
         return written;
     }
+#endif
 };
 
 struct FillingDiskCase {
