@@ -168,9 +168,6 @@ TForm1::TForm1(kestrin::window::WindowEnvironment environment, QWidget* parent)
     NameControls();
     ArrangeTabOrder();
     QuitBtn->setFocus();
-    // Show where the keyboard focus is from the start, not only once a key
-    // has moved it.
-    setAttribute(Qt::WA_KeyboardFocusChange);
 
     setAcceptDrops(true);
     // Fields that take text drops would take a dropped file's name as text.
@@ -472,6 +469,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         default:
             return false;
     }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Styles draw the focus frame only once a key has moved the focus; the
+    // window shows it from the start. Showing a window resets the mark.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

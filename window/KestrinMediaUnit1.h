@@ -16,6 +16,7 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
+class QShowEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -95,6 +96,7 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // A dropped folder is searched, or the folder of dropped files, which are
     // then selected: what the command line's path does at start-up.
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -84,6 +84,52 @@ class ConvertTest : public QObject {
         QVERIFY(!std::filesystem::exists(folder / "second.h"));
     }
 
+    // With the list's selection emptied, by a click into empty list space or
+    // by Ctrl-clicking the only selected entry, Edit1 still shows a path, and
+    // Convert converts it; with Edit1 emptied too, Convert does nothing.
+    void nothingSelectedConvertsEdit1_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("emptySpace");
+        QTest::newRow("click into empty space, path shown") << false << true;
+        QTest::newRow("Ctrl-click, path typed") << true << false;
+    }
+
+    void nothingSelectedConvertsEdit1() {
+        QFETCH(bool, typed);
+        QFETCH(bool, emptySpace);
+        TempFolder folder;
+        const std::string listed = folder.Write("listed.bmp", SmallBitmap());
+        const std::string other = folder.Write("other.bmp", SmallBitmap());
+        WindowUnderTest window(folder.Path().string());
+        TForm1& form = *window.Form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        if (emptySpace) {
+            QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {},
+                              form.ListBox1->viewport()->rect().bottomRight() - QPoint(5, 5));
+        } else {
+            ClickRow(form.ListBox1, 0, Qt::ControlModifier);
+        }
+        QCOMPARE(form.SelectedCount(), 0);
+        QCOMPARE(form.ListBox1->selectedItems().size(), 0);
+        const std::string input = typed ? other : listed;
+        if (typed) {
+            form.Edit1->setText(QString::fromStdString(other));
+        }
+        const qsizetype before = MemoLines(form).size();
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        const std::string output = input.substr(0, input.size() - 4) + ".h";
+        QCOMPARE(MemoLinesFrom(form, before), ToLines(OneInputLog(input, output)));
+        QCOMPARE(ReadFile(output), ExpectedSmallHeader(output, typed ? "other" : "listed", true));
+
+        form.Edit1->clear();
+        const qsizetype afterRun = MemoLines(form).size();
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        QCOMPARE(MemoLines(form).size(), afterRun);
+        QVERIFY(window.Boxes.empty());
+    }
+
     void outputOptionsFromTheRadioGroups_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("color");
