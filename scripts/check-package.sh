@@ -20,5 +20,5 @@ for library in libc6 libqt6widgets6; do
 done
 
 # lintian warns when run as root, which CI is; that line is not a finding.
-lintian --fail-on error --display-info "$deb" 2>&1 | grep -v 'running with root privileges'
+lintian --fail-on error --display-info "$deb" 2>&1 | { grep -v 'running with root privileges' || true; }
 echo "Package checked: file list, dependencies, no lintian error"

@@ -63,5 +63,8 @@ int main(int argc, char* argv[]) {
     TForm1 Form1(std::move(environment));
     QApplication::setWindowIcon(Form1.windowIcon());
     Form1.show();
+    // A window manager activates a new window itself; without one (a bare X
+    // server, say) the window would open without the keyboard focus.
+    Form1.activateWindow();
     return QApplication::exec();
 }
