@@ -433,10 +433,6 @@ void TForm1::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     OpenPaths(LocalPaths(*event->mimeData()));
-    if (closeRequested_ && !runActive_) {
-        closeRequested_ = false;
-        close();
-    }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -148,6 +148,28 @@ class OpenPathTest : public QObject {
         QVERIFY(window.Boxes.empty());
     }
 
+    // The program's own pictures folder: the user's, else the home folder.
+    void picturesFolderOfThisProcess() {
+        TempFolder home;
+        const QByteArray savedHome = qgetenv("HOME");
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QByteArray::fromStdString(home.Path().string()));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home / ".config"));
+        const std::string withoutPictures =
+            kestrin::window::WindowEnvironment::ForThisProcess().PicturesFolder;
+        std::filesystem::create_directory(home.Path() / "Pictures");
+        const std::string withPictures =
+            kestrin::window::WindowEnvironment::ForThisProcess().PicturesFolder;
+        qputenv("HOME", savedHome);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        if (savedConfig.isEmpty()) {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+
+        QCOMPARE(withoutPictures, home.Path().string());
+        QCOMPARE(withPictures, home / "Pictures");
+    }
+
     void argumentFolder_data() {
         QTest::addColumn<QString>("suffix");
         QTest::newRow("as written") << "";
