@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@
 #include "run_feedback.h"
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
+class QShowEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,10 +32,16 @@ namespace kestrin::window {
 // test gives a folder of its choosing, a box that does not block, and a pump
 // that acts at every call.
 struct WindowEnvironment {
-    // The executable's full path: its folder is the one searched for bitmaps.
+    // The executable's full path: its folder is the one searched for bitmaps,
+    // unless the program is installed.
     std::string ExecutablePath;
     ErrorBoxPresenter ShowBox = ShowCriticalBox;
     PumpTiming Pump;
+    // The folder an installed program searches: the user's pictures folder.
+    std::string PicturesFolder = {};
+    // A folder to search, or a file to search the folder of and select; empty
+    // for the default folder.
+    std::string OpenPath = {};
 
     // The running program's own environment; needs the QApplication.
     static WindowEnvironment ForThisProcess();
@@ -85,6 +97,13 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // A dropped folder is searched, or the folder of dropped files, which are
+    // then selected: what the command line's path does at start-up.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void CreateControls();
@@ -97,6 +116,17 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
     void ShowApplicationError(const std::string& message);
     // Adds the queued log lines to Memo1 in one edit.
     void WriteQueuedLog();
+    // The folder FormCreate searches and whether its path is logged.
+    struct SearchFolder {
+        std::string Dir;
+        bool Logged = false;
+    };
+    SearchFolder FolderToSearch() const;
+    // Searches anew: the folder of `paths` (a folder, or files in one
+    // folder), selecting the files among the entries found.
+    void OpenPaths(const std::vector<std::string>& paths);
+    void SelectOpenedFiles(const std::vector<std::string>& files);
+    bool AcceptsDrop(const QMimeData& dropped) const;
 
     kestrin::window::WindowEnvironment environment_;
     kestrin::window::MessagePump pump_;
@@ -118,4 +148,7 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
     bool runActive_ = false;
     bool closeRequested_ = false;
     bool selectingByProgram_ = false;
+    bool searching_ = false;
+    // The folder named on the command line or dropped last, if any.
+    std::optional<std::string> openedDir_;
 };

@@ -85,6 +85,52 @@ class ConvertTest : public QObject {
         QVERIFY(!std::filesystem::exists(folder / "second.h"));
     }
 
+    // With the list's selection emptied, by a click into empty list space or
+    // by Ctrl-clicking the only selected entry, Edit1 still shows a path, and
+    // Convert converts it; with Edit1 emptied too, Convert does nothing.
+    void nothingSelectedConvertsEdit1_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("emptySpace");
+        QTest::newRow("click into empty space, path shown") << false << true;
+        QTest::newRow("Ctrl-click, path typed") << true << false;
+    }
+
+    void nothingSelectedConvertsEdit1() {
+        QFETCH(bool, typed);
+        QFETCH(bool, emptySpace);
+        TempFolder folder;
+        const std::string listed = folder.Write("listed.bmp", SmallBitmap());
+        const std::string other = folder.Write("other.bmp", SmallBitmap());
+        WindowUnderTest window(folder.Path().string());
+        TForm1& form = *window.Form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        if (emptySpace) {
+            QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {},
+                              form.ListBox1->viewport()->rect().bottomRight() - QPoint(5, 5));
+        } else {
+            ClickRow(form.ListBox1, 0, Qt::ControlModifier);
+        }
+        QCOMPARE(form.SelectedCount(), 0);
+        QCOMPARE(form.ListBox1->selectedItems().size(), 0);
+        const std::string input = typed ? other : listed;
+        if (typed) {
+            form.Edit1->setText(QString::fromStdString(other));
+        }
+        const qsizetype before = MemoLines(form).size();
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        const std::string output = input.substr(0, input.size() - 4) + ".h";
+        QCOMPARE(MemoLinesFrom(form, before), ToLines(OneInputLog(input, output)));
+        QCOMPARE(ReadFile(output), ExpectedSmallHeader(output, typed ? "other" : "listed", true));
+
+        form.Edit1->clear();
+        const qsizetype afterRun = MemoLines(form).size();
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        QCOMPARE(MemoLines(form).size(), afterRun);
+        QVERIFY(window.Boxes.empty());
+    }
+
     void outputOptionsFromTheRadioGroups_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("color");
@@ -218,9 +264,10 @@ class ConvertTest : public QObject {
     // nothing else.
     void logInBatchesIsCompleteAtEveryLook() {
         TempFolder folder;
-        const std::string a = folder.Write("a.bmp", SmallBitmap());
+        // The largest bitmap comes first: none may be larger than the first.
+        const std::string a = folder.Write("a.bmp", BuildBitmap(PatternBitmap(640, 480)));
         const std::string b = folder.Write("b.bmp", {'X', 'Y', 1, 2, 3, 4});
-        const std::string c = folder.Write("c.bmp", BuildBitmap(PatternBitmap(640, 480)));
+        const std::string c = folder.Write("c.bmp", SmallBitmap());
         const std::string d = folder.Write("d.bmp", SmallBitmap());
         const std::string output = folder / "a.h";
         std::vector<QStringList> atBoxes;
@@ -265,13 +312,13 @@ class ConvertTest : public QObject {
                                             "OK - Conversion finished"};
         };
         QStringList untilBox = startUp;
-        for (const auto& part : {frame(a, true), converted(2, 2), frame(b, false)}) {
+        for (const auto& part : {frame(a, true), converted(640, 480), frame(b, false)}) {
             untilBox << ToLines(part);
         }
         QStringList afterRun = untilBox;
         for (const auto& part : {std::vector<std::string>{"Error - Not a bitmap file !"},
                                  frame(c, false),
-                                 converted(640, 480),
+                                 converted(2, 2),
                                  frame(d, false),
                                  converted(2, 2),
                                  {"Files closed"}}) {
@@ -291,8 +338,10 @@ class ConvertTest : public QObject {
         std::filesystem::create_symlink("/dev/full", output);
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
         QStringList untilError = afterRun;
-        std::vector<std::string> firstInput = converted(2, 2);
-        firstInput.resize(4);
+        // The first bitmap's declaration and comment follow its pixels, and
+        // complete the first block.
+        std::vector<std::string> firstInput = converted(640, 480);
+        firstInput.resize(5);
         for (const auto& part : {frame(a, true), firstInput}) {
             untilError << ToLines(part);
         }
