@@ -1,7 +1,9 @@
 # Set-up and everyday commands. `make test` and `make run` install what is
 # missing on a Debian machine first, so a fresh clone needs nothing else.
 
-BUILD_DIR ?= build
+# CI builds with -Werror in a folder of its own, so that it and a local
+# `make test` do not rebuild each other's trees.
+BUILD_DIR ?= $(if $(CI),build-ci,build)
 SAN_BUILD_DIR ?= build-sanitize
 FUZZ_BUILD_DIR ?= build-fuzz
 WINDOWS_BUILD_DIR ?= build-windows
@@ -12,7 +14,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # CI treats every warning as an error; a local build only shows them.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all deps configure build test run test-sanitize test-windows fuzz bench format clean
+.PHONY: all deps configure build test run test-sanitize test-windows package package-check fuzz bench format clean
 
 all: build
 
@@ -27,14 +29,26 @@ build: configure
 
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-# CI runs the whole suite once more under the sanitizers, then the Windows build under Wine.
+# CI runs the whole suite once more under the sanitizers, builds and checks
+# the Debian package, then runs the Windows build under Wine.
 ifneq ($(CI),)
 	$(MAKE) test-sanitize
+	$(MAKE) package-check
 	$(MAKE) test-windows
 endif
 
-run: build
+# Without a display this fails at once, saying how to start the window.
+run:
+	@./scripts/run-window.sh --check-display
+	$(MAKE) build
 	./scripts/run-window.sh $(BUILD_DIR)
+
+# The Debian package of everything `cmake --install` puts in place.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+package-check: package
+	./scripts/check-package.sh $(BUILD_DIR)
 
 test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON -DKESTRIN_WERROR=$(WERROR)
@@ -76,4 +90,4 @@ format: configure
 	cmake --build $(BUILD_DIR) --target format
 
 clean:
-	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(WINDOWS_BUILD_DIR)
+	rm -rf build build-ci $(SAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(WINDOWS_BUILD_DIR)

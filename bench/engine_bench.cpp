@@ -1,17 +1,18 @@
 // The engine on a bitmap of the largest size accepted (700 x 590 = 413,000
 // pixels), in the four modes, each beside its floor: a plain loop that writes
-// the same bytes in the same 128-byte writes.
+// the same bytes through a 64 KiB buffer.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bitmap_builder.h"
 #include "conversion_run.h"
-#include "output_file.h"
 #include "temp_folder.h"
 
 namespace {
@@ -69,18 +70,22 @@ void BM_Engine(benchmark::State& state, Mode mode) {
     state.SetBytesProcessed(state.iterations() * 700 * 590 * 3);
 }
 
-// The bytes the engine writes, written again the cheapest way with the same
-// write pattern: create, 128-byte writes, close.
+// The bytes the engine writes, written again by the plainest program that
+// buffers its output: each byte copied into a 64 KiB buffer, which is written
+// whenever it is full and at the close.
 void BM_Floor(benchmark::State& state, Mode mode) {
     std::string outputPath;
     Convert(mode, outputPath);
     const std::string bytes = kestrin::testing::ReadFile(outputPath);
     const std::string floorPath = Folder() / "floor.out";
+    constexpr std::size_t kFloorBuffer = 64 * 1024;
+    static char buffer[kFloorBuffer];
     for (auto _ : state) {
         int fd = ::open(floorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        for (std::size_t at = 0; at < bytes.size(); at += OutputFile::kBufferSize) {
-            std::size_t size = std::min(OutputFile::kBufferSize, bytes.size() - at);
-            if (::write(fd, bytes.data() + at, size) != static_cast<ssize_t>(size)) {
+        for (std::size_t at = 0; at < bytes.size(); at += kFloorBuffer) {
+            const std::size_t size = std::min(kFloorBuffer, bytes.size() - at);
+            std::memcpy(buffer, bytes.data() + at, size);
+            if (::write(fd, buffer, size) != static_cast<ssize_t>(size)) {
                 state.SkipWithError("write failed");
                 break;
             }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The engine's benchmarks: the four modes beside their floors, kestrin-convert
-# beside `xxd -i` on the same bitmap, and the peak memory of kestrin-convert.
+# beside `xxd -i` on the same bitmap, and the peak memory of kestrin-convert;
+# then the window's benchmarks. Every target is a ratio measured in this run;
+# each one missed prints a line that starts with "MISSED".
 set -euo pipefail
 build=${1:-build}
 bench=$build/bench/kestrin_engine_bench
@@ -14,27 +16,45 @@ python3 - "$work/engine.json" <<'PY'
 import json, sys
 rows = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
         if b.get("aggregate_name") == "median"}
-print(f"{'mode':<14}{'engine ms':>11}{'floor ms':>10}{'ratio':>8}   (target <= 1.20)")
+target = 1.30
+print("700 x 590 bitmap, each mode beside a program writing the same bytes through 64 KiB")
+print(f"{'mode':<14}{'engine ms':>11}{'floor ms':>10}{'ratio':>8}   (target <= {target:.2f})")
+missed = []
 for mode in ("header_color", "header_mono", "binary_color", "binary_mono"):
     engine, floor = rows[f"engine/{mode}"], rows[f"floor/{mode}"]
     print(f"{mode:<14}{engine:>11.2f}{floor:>10.2f}{engine / floor:>8.2f}")
+    if engine / floor > target:
+        missed.append(f"MISSED: {mode} at {engine / floor:.2f}x its floor (target <= {target:.2f}x)")
+for line in missed:
+    print(line)
 PY
 
 "$bench" --write-bitmap="$work/large.bmp"
-best() {  # the best of 10 runs of a command, in milliseconds
-    local best=999999 start end took
+best() {  # the best of 10 runs of a command, in microseconds
+    local best=999999999 start end took
     for _ in $(seq 10); do
         start=$(date +%s%N); "$@" >/dev/null; end=$(date +%s%N)
         took=$(( (end - start) / 1000 ))
         (( took < best )) && best=$took
     done
-    printf '%d.%03d' $((best / 1000)) $((best % 1000))
+    echo "$best"
 }
+ms() { printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)); }
+convert_us=$(best "$convert" -q "$work/large.bmp")
+xxd_us=$(best sh -c "xxd -i '$work/large.bmp' > '$work/xxd.h'")
 echo
-echo "kestrin-convert (header, colour): $(best "$convert" -q "$work/large.bmp") ms"
-echo "xxd -i of the same bitmap:        $(best sh -c "xxd -i '$work/large.bmp' > '$work/xxd.h'") ms"
+echo "kestrin-convert (header, colour): $(ms "$convert_us") ms"
+echo "xxd -i of the same bitmap:        $(ms "$xxd_us") ms"
+python3 - "$convert_us" "$xxd_us" <<'PY'
+import sys
+convert, xxd = (float(x) for x in sys.argv[1:])
+print(f"ratio kestrin-convert / xxd -i:   {convert / xxd:.2f}  (target <= 0.30)")
+if convert / xxd > 0.30:
+    print(f"MISSED: the colour header at {convert / xxd:.2f}x the time of xxd -i (target <= 0.30x)")
+PY
 peak=$( { /usr/bin/time -f '%M' "$convert" -q "$work/large.bmp" >/dev/null; } 2>&1 | tail -1)
 echo "peak memory of kestrin-convert:   ${peak} kB (target < 10240 kB)"
+(( peak < 10240 )) || echo "MISSED: kestrin-convert's peak memory ${peak} kB (target < 10240 kB)"
 
 if [ -x "$build/bench/window/kestrin_window_bench" ]; then
     echo

@@ -13,8 +13,18 @@ const char* const kUsage =
     "\n"
     "  -b, --binary           raw binary output (.dat)\n"
     "  -H, --header           C header output (.h) [default]\n"
-    "  -m, --mono             one grey byte per pixel\n"
-    "  -c, --color            R, G, B bytes per pixel [default]\n"
+    "  -m, --mono             one grey byte per pixel (--format grey8)\n"
+    "  -c, --color            R, G, B bytes per pixel (--format rgb888) [default]\n"
+    "  -f, --format FORMAT    the bytes of a pixel, FORMAT one of:\n"
+    "                           rgb888    3 bytes: red, green, blue [default]\n"
+    "                           grey8     1 byte: the grey value\n"
+    "                           rgb565    2 bytes: 5-6-5 bits of red, green, blue, high byte "
+    "first\n"
+    "                           rgb565le  2 bytes: the same, low byte first\n"
+    "                           rgb332    1 byte: 3-3-2 bits of red, green, blue\n"
+    "                           mono1     1 bit: set where the grey value is 128 or more;\n"
+    "                                     8 pixels a byte, leftmost highest, rows start a byte\n"
+    "      --invert           mono1: every pixel's bit flipped\n"
     "  -o, --output FILE      write the output to FILE\n"
     "  -n, --array-name NAME  the header's array name (a C identifier) [bitmaps]\n"
     "      --files-from LIST  more input paths from LIST, one per line, after the\n"
@@ -36,12 +46,22 @@ const char* const kUsage =
 namespace {
 
 constexpr int kFilesFromOption = 0x100;
+constexpr int kInvertOption = 0x101;
 
 CommandLine UsageError(std::string reason) {
     CommandLine line;
     line.action = CommandLine::Action::kUsageError;
     line.usageError = std::move(reason);
     return line;
+}
+
+// Built piece by piece: GCC 12 takes "'" + std::string(...) for an
+// overlapping copy and warns.
+std::string Quoted(const char* text) {
+    std::string quoted = "'";
+    quoted += text;
+    quoted += '\'';
+    return quoted;
 }
 
 // How the user wrote the option that getopt refused. An unknown long
@@ -64,6 +84,8 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
         {"header", no_argument, nullptr, 'H'},
         {"mono", no_argument, nullptr, 'm'},
         {"color", no_argument, nullptr, 'c'},
+        {"format", required_argument, nullptr, 'f'},
+        {"invert", no_argument, nullptr, kInvertOption},
         {"output", required_argument, nullptr, 'o'},
         {"array-name", required_argument, nullptr, 'n'},
         {"files-from", required_argument, nullptr, kFilesFromOption},
@@ -76,7 +98,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
     opterr = 0;
     optind = 1;
     for (;;) {
-        const int option = getopt_long(argc, argv, ":bHmco:n:kqhV", longOptions, nullptr);
+        const int option = getopt_long(argc, argv, ":bHmcf:o:n:kqhV", longOptions, nullptr);
         if (option == -1) {
             break;
         }
@@ -88,10 +110,20 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                 line.headerMode = true;
                 break;
             case 'm':
-                line.colorMode = false;
+                line.format = PixelFormat::Grey8;
                 break;
             case 'c':
-                line.colorMode = true;
+                line.format = PixelFormat::Rgb888;
+                break;
+            case 'f':
+                if (auto format = PixelFormatNamed(optarg)) {
+                    line.format = *format;
+                    break;
+                }
+                return UsageError("unknown FORMAT " + Quoted(optarg) +
+                                  ": rgb888, grey8, rgb565, rgb565le, rgb332 or mono1");
+            case kInvertOption:
+                line.invert = true;
                 break;
             case 'o':
                 if (*optarg == '\0') {
@@ -101,8 +133,8 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                 break;
             case 'n':
                 if (!IsValidArrayName(optarg)) {
-                    return UsageError("'" + std::string(optarg) +
-                                      "' is no array name: a C identifier is needed that is no "
+                    return UsageError(Quoted(optarg) +
+                                      " is no array name: a C identifier is needed that is no "
                                       "keyword of C or C++");
                 }
                 line.arrayName = optarg;
@@ -127,6 +159,9 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
             default:
                 return UsageError("unknown option '" + RefusedOption(argv, false) + "'");
         }
+    }
+    if (line.invert && line.format != PixelFormat::Mono1) {
+        return UsageError("--invert needs --format mono1");
     }
     line.files.assign(argv + optind, argv + argc);
     if (line.files.empty() && line.fileLists.empty()) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "pixel_format.h"
+
 namespace kestrin::cli {
 
 // What the arguments ask for. Reading the list files and the environment is
@@ -14,7 +16,8 @@ struct CommandLine {
     std::string usageError;  // the reason, for kUsageError
 
     bool headerMode = true;
-    bool colorMode = true;
+    PixelFormat format = PixelFormat::Rgb888;  // -c, -m and -f: the last one wins
+    bool invert = false;
     bool quiet = false;
     bool keepGoing = false;
     std::string outputPath;  // empty: named after the first input

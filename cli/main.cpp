@@ -16,8 +16,8 @@
 #include "conversion_run.h"
 #include "file_list.h"
 #include "io_error.h"
-#include "utf8_command_line.h"
 #include "source_date_epoch.h"
+#include "utf8_command_line.h"
 
 namespace {
 
@@ -96,6 +96,8 @@ int main(int argc, char* argv[]) {
     kestrin::RunOptions options;
     options.OutputPathOverride = line.outputPath;
     options.ArrayName = line.arrayName;
+    options.Format = line.format;
+    options.Invert = line.invert;
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         options.CreatedUtcSeconds = kestrin::cli::ParseSourceDateEpoch(epoch);
         if (!options.CreatedUtcSeconds) {
@@ -127,7 +129,8 @@ int main(int argc, char* argv[]) {
     int status = kExitAllConverted;
     try {
         kestrin::RunConversion(count, files, files.front(), line.headerMode ? "Header" : "Binary",
-                               line.colorMode ? "Color" : "Mono", feedback, outputPath, options);
+                               ReadsColour(line.format) ? "Color" : "Mono", feedback, outputPath,
+                               options);
         feedback.EndRun();
         status = feedback.FinishedInputs() == count ? kExitAllConverted : kExitSomeRejected;
     } catch (const kestrin::IoError& error) {

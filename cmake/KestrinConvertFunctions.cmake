@@ -1,17 +1,20 @@
 include_guard(GLOBAL)
 
-# kestrin_add_bitmap_header(OUTPUT <file.h> INPUTS <bitmap>... [MONO] [ARRAY_NAME <name>])
+# kestrin_add_bitmap_header(OUTPUT <file.h> INPUTS <bitmap>... [MONO] [ARRAY_NAME <name>]
+#                           [FORMAT <format>] [INVERT])
 #
 # Adds the custom command that converts the INPUTS (24-bit bitmaps, relative
 # to the current source folder) into one C header OUTPUT (relative to the
 # current build folder), one array row per bitmap, and regenerates it when
 # an input or kestrin-convert changes. MONO writes one grey byte per pixel
-# instead of R, G, B; ARRAY_NAME names the array (default: bitmaps). A
+# instead of R, G, B; FORMAT chooses any pixel format of kestrin-convert
+# (rgb565 for a colour panel, mono1 for a one-bit display, ...) and INVERT
+# flips mono1's bits; ARRAY_NAME names the array (default: bitmaps). A
 # SOURCE_DATE_EPOCH set when the project is configured is passed to every
 # run, so the header's CREATED line stays fixed. Add OUTPUT to the sources of
 # the target that includes it.
 function(kestrin_add_bitmap_header)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "MONO" "OUTPUT;ARRAY_NAME" "INPUTS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "MONO;INVERT" "OUTPUT;ARRAY_NAME;FORMAT" "INPUTS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kestrin_add_bitmap_header: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -36,6 +39,12 @@ function(kestrin_add_bitmap_header)
   set(command "${tool}" --quiet --header --output "${output}")
   if(arg_MONO)
     list(APPEND command --mono)
+  endif()
+  if(DEFINED arg_FORMAT)
+    list(APPEND command --format "${arg_FORMAT}")
+  endif()
+  if(arg_INVERT)
+    list(APPEND command --invert)
   endif()
   if(DEFINED arg_ARRAY_NAME)
     list(APPEND command --array-name "${arg_ARRAY_NAME}")

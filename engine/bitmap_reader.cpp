@@ -47,7 +47,7 @@ void OpenInput(RunState& run) {
     std::int64_t size = 0;
     errno = 0;
     if (run.input.Open(run.InputPath)) {
-        size = run.input.Size();
+        size = run.input.KnownSize();  // the open has just asked it
     } else if (errno == ENAMETOOLONG) {
         // A name the system cannot take is a bad name, not a missing file.
         throw IoError(io_code::kInvalidFileName, run.InputPath);

@@ -73,7 +73,7 @@ void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
 
 void RunConversion(std::int32_t SelectedCount, std::span<const std::string> SelectedFiles,
                    const std::string& Edit1Text, const std::string& OutputTypeCaption,
-                   const std::string& OutputColorCaption, RunFeedback& feedback,
+                   const std::string& OutputColorCaption, RunFeedback& frontEnd,
                    std::string& OutputPath, const RunOptions& options) {
     // The stages share one bitmap record and one pixel store, so a run that
     // a front end starts from inside a pump of another run does nothing.
@@ -86,8 +86,9 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
         ~ActiveGuard() { active = false; }
     } guard;
 
-    RunState run(feedback);
+    RunState run(frontEnd);
     run.options = options;
+    RunFeedback& feedback = run.feedback;
     run.HeaderMode = OutputTypeCaption == "Header";
     run.ColorMode = OutputColorCaption == "Color";
     run.Format = options.Format.value_or(run.ColorMode ? PixelFormat::Rgb888 : PixelFormat::Grey8);
@@ -131,8 +132,16 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
         }
     } catch (const IoError&) {
         // The run ends here, but its files do not stay open, and what the
-        // output buffer holds still reaches the disk if it can.
+        // output buffer holds still reaches the disk if it can. Whole blocks
+        // still in the buffer were made before this error, so 128-byte
+        // writes would have met a failure of theirs first: that one counts.
         run.input.CloseQuietly();
+        try {
+            run.output.WriteWholeBlocks();
+        } catch (const IoError&) {
+            run.output.CloseQuietly();
+            throw;
+        }
         run.output.CloseQuietly();
         throw;
     }

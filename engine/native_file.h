@@ -22,11 +22,16 @@ inline void* const kNoFile = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VAL
 // Reads up to `count` bytes: 0 with `got` set (0 at the end), else the
 // system's error code.
 using ReadFunction = int (*)(FileHandle file, void* buffer, std::size_t count, std::size_t& got);
+// Writes up to `count` bytes: 0 with `written` set, else the system's error code.
+using WriteFunction = int (*)(FileHandle file, const void* data, std::size_t count,
+                              std::size_t& written);
 #else
 using FileHandle = int;
 inline constexpr int kNoFile = -1;
 // ::read itself, or a stand-in with its contract (the error in errno).
 using ReadFunction = ssize_t (*)(int fd, void* buffer, std::size_t count);
+// ::write itself, or a stand-in with its contract.
+using WriteFunction = ssize_t (*)(int fd, const void* buffer, std::size_t count);
 #endif
 
 // Opens an existing regular file for reading, shared with other programs for
@@ -41,8 +46,9 @@ int CreateForWriting(const std::string& path, FileHandle& file);
 // Reads up to `count` bytes; `got` is 0 at the end of the file.
 int Read(FileHandle file, void* buffer, std::size_t count, std::size_t& got);
 
-// Writes all `count` bytes.
-int WriteAll(FileHandle file, const void* data, std::size_t count);
+// Writes all `count` bytes, adding those that reached the file to `done`
+// (also when it fails part-way).
+int WriteAll(FileHandle file, const void* data, std::size_t count, std::size_t& done);
 
 int SizeOf(FileHandle file, std::int64_t& size);
 
@@ -51,6 +57,10 @@ int Close(FileHandle file);
 // Replaces the system read beneath Read, so that tests can make a read fail
 // the way a bad disk does; nullptr restores the system's.
 void SetReadForTesting(ReadFunction read);
+
+// Replaces the system write beneath WriteAll, so that tests can fill a disk
+// after any number of bytes; nullptr restores the system's.
+void SetWriteForTesting(WriteFunction write);
 
 // The IoError for a system error code: on Windows the code itself, which is
 // already the table's; elsewhere the errno mapped onto it.

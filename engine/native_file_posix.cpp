@@ -11,9 +11,10 @@ namespace kestrin::native {
 namespace {
 
 ReadFunction systemRead = ::read;
+WriteFunction systemWrite = ::write;
 
-// O_NONBLOCK only for the open, so that a FIFO without a partner fails or is
-// turned away instead of hanging the run; later reads and writes block.
+// O_NONBLOCK only for the open, so that a FIFO without a reader fails instead
+// of hanging the run; later writes block.
 void ClearNonBlocking(int fd) {
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) {
@@ -38,7 +39,8 @@ int OpenForReading(const std::string& path, FileHandle& file, std::int64_t& size
         ::close(fd);
         return S_ISDIR(info.st_mode) ? EISDIR : EACCES;
     }
-    ClearNonBlocking(fd);
+    // A regular file keeps O_NONBLOCK: it changes nothing for one, and
+    // clearing it would cost two more calls per input.
     file = fd;
     size = info.st_size;
     return 0;
@@ -67,21 +69,22 @@ int Read(FileHandle file, void* buffer, std::size_t count, std::size_t& got) {
     }
 }
 
-int WriteAll(FileHandle file, const void* data, std::size_t count) {
+int WriteAll(FileHandle file, const void* data, std::size_t count, std::size_t& done) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (count > 0) {
-        ssize_t done = ::write(file, bytes, count);
-        if (done < 0) {
+        ssize_t written = systemWrite(file, bytes, count);
+        if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return errno;
         }
-        if (done == 0) {
+        if (written == 0) {
             return ENOSPC;
         }
-        bytes += done;
-        count -= static_cast<std::size_t>(done);
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+        done += static_cast<std::size_t>(written);
     }
     return 0;
 }
@@ -105,6 +108,10 @@ int Close(FileHandle file) {
 
 void SetReadForTesting(ReadFunction read) {
     systemRead = read != nullptr ? read : ::read;
+}
+
+void SetWriteForTesting(WriteFunction write) {
+    systemWrite = write != nullptr ? write : ::write;
 }
 
 IoError SystemError(int code, std::string path) {

@@ -46,6 +46,18 @@ int SystemRead(FileHandle file, void* buffer, std::size_t count, std::size_t& go
 
 ReadFunction systemRead = SystemRead;
 
+int SystemWrite(FileHandle file, const void* data, std::size_t count, std::size_t& written) {
+    DWORD step = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+    DWORD done = 0;
+    if (!::WriteFile(file, data, step, &done, nullptr)) {
+        return static_cast<int>(::GetLastError());
+    }
+    written = done;
+    return 0;
+}
+
+WriteFunction systemWrite = SystemWrite;
+
 }  // namespace
 
 int OpenForReading(const std::string& path, FileHandle& file, std::int64_t& size) {
@@ -98,19 +110,19 @@ int Read(FileHandle file, void* buffer, std::size_t count, std::size_t& got) {
     return systemRead(file, buffer, count, got);
 }
 
-int WriteAll(FileHandle file, const void* data, std::size_t count) {
+int WriteAll(FileHandle file, const void* data, std::size_t count, std::size_t& done) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (count > 0) {
-        DWORD step = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
-        DWORD done = 0;
-        if (!::WriteFile(file, bytes, step, &done, nullptr)) {
-            return static_cast<int>(::GetLastError());
+        std::size_t written = 0;
+        if (int error = systemWrite(file, bytes, count, written); error != 0) {
+            return error;
         }
-        if (done == 0) {
+        if (written == 0) {
             return ERROR_DISK_FULL;
         }
-        bytes += done;
-        count -= done;
+        bytes += written;
+        count -= written;
+        done += written;
     }
     return 0;
 }
@@ -133,6 +145,10 @@ int Close(FileHandle file) {
 
 void SetReadForTesting(ReadFunction read) {
     systemRead = read != nullptr ? read : SystemRead;
+}
+
+void SetWriteForTesting(WriteFunction write) {
+    systemWrite = write != nullptr ? write : SystemWrite;
 }
 
 IoError SystemError(int code, std::string path) {

@@ -34,7 +34,7 @@ void OutputFile::Append(std::string_view bytes) {
         used_ += step;
         bytes.remove_prefix(step);
         if (used_ == kBufferSize) {
-            Flush();
+            WriteOut(used_);
         }
     }
 }
@@ -47,12 +47,26 @@ void OutputFile::WriteLine(std::string_view text) {
     Append("\r\n");
 }
 
-void OutputFile::Flush() {
-    std::size_t size = used_;
-    used_ = 0;
-    if (int error = native::WriteAll(fd_, buffer_, size); error != 0) {
+void OutputFile::WriteOut(std::size_t count) {
+    std::size_t done = 0;
+    int error = native::WriteAll(fd_, buffer_, count, done);
+    // A device that refuses a write of several blocks as a whole may still
+    // take the first of them alone: go on block by block, so that the disk
+    // keeps every block that 128-byte writes would have left there.
+    if (error != 0 && count - done > kBlockSize - done % kBlockSize) {
+        error = 0;
+        while (error == 0 && done < count) {
+            const std::size_t inBlock = kBlockSize - done % kBlockSize;
+            error = native::WriteAll(fd_, buffer_ + done,
+                                     count - done < inBlock ? count - done : inBlock, done);
+        }
+    }
+    if (error != 0) {
+        used_ = 0;
         throw native::SystemError(error, shownPath_);
     }
+    used_ -= count;
+    std::memmove(buffer_, buffer_ + count, used_);
 }
 
 void OutputFile::Close() {
@@ -60,7 +74,7 @@ void OutputFile::Close() {
         return;
     }
     try {
-        Flush();
+        WriteOut(used_);
     } catch (...) {
         CloseQuietly();
         throw;
@@ -76,7 +90,8 @@ void OutputFile::CloseQuietly() noexcept {
     if (fd_ == native::kNoFile) {
         return;
     }
-    native::WriteAll(fd_, buffer_, used_);
+    std::size_t done = 0;
+    native::WriteAll(fd_, buffer_, used_, done);
     used_ = 0;
     native::Close(fd_);
     fd_ = native::kNoFile;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,12 +12,16 @@
 
 namespace kestrin {
 
-// The run's output file. Every write goes through one 128-byte buffer that
-// reaches the disk when it is full and when the file is closed, so a full
-// disk shows at the write that fills the buffer or at the close.
+// The run's output file. The bytes reach the disk in whole blocks of 128, as
+// a 128-byte buffer written each time it fills would put them there; the
+// blocks are gathered in a large buffer so that many of them go in one write.
+// Whoever shows the run's progress calls WriteWholeBlocks() first, so that at
+// every moment the operator can see the file holds exactly what 128-byte
+// writes would have left, and a full disk fails the run at the same point.
 class OutputFile {
   public:
-    static constexpr std::size_t kBufferSize = 128;
+    static constexpr std::size_t kBlockSize = 128;
+    static constexpr std::size_t kBufferSize = 512 * kBlockSize;
 
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
@@ -52,15 +58,29 @@ class OutputFile {
         Append(std::string_view(reinterpret_cast<const char*>(data), count));
     }
 
+    // Writes every whole block the buffer holds and keeps the rest. A failure
+    // is an IoError, and what the buffer held is dropped.
+    void WriteWholeBlocks() {
+        if (used_ >= kBlockSize) {
+            WriteOut(used_ - used_ % kBlockSize);
+        }
+    }
+
     // Writes what the buffer holds, then closes; both are checked.
     void Close();
     // Writes what the buffer holds if it can and closes, raising nothing:
     // for a run that is already ending with an error.
     void CloseQuietly() noexcept;
 
+    // Replaces the system write beneath the buffer, so that tests can fill a
+    // disk after any number of bytes; nullptr restores the system write.
+    using WriteFunction = native::WriteFunction;
+    static void SetWriteForTesting(WriteFunction write) { native::SetWriteForTesting(write); }
+
   private:
     void Append(std::string_view bytes);
-    void Flush();
+    // Writes the buffer's first `count` bytes and moves the rest to its front.
+    void WriteOut(std::size_t count);
     [[noreturn]] void ThrowNotOpen() const;
 
     std::string shownPath_;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "flushing_feedback.h"
 #include "input_file.h"
 #include "output_file.h"
 #include "pixel_encoding.h"
@@ -46,7 +47,9 @@ inline constexpr std::int64_t kPixelDataStart = 54;
 
 // Everything the stages of one run share.
 struct RunState {
-    explicit RunState(RunFeedback& runFeedback) : feedback(runFeedback) {}
+    // The stages talk to the front end through `feedback`, which keeps the
+    // output on disk in step with what the front end shows.
+    explicit RunState(RunFeedback& frontEnd) : feedback(flushing_), flushing_(frontEnd, output) {}
 
     RunFeedback& feedback;
     RunOptions options;
@@ -75,6 +78,9 @@ struct RunState {
     bool DeclarationWritten = false;
     std::int64_t RowSize = 0;
     bool ArrayClosed = false;
+
+  private:
+    FlushingFeedback flushing_;
 };
 
 }  // namespace kestrin

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The program's 24 x 24 icon: a mosaic of pixels, an arrow and a pair of
-braces, for "bitmap in, C array out". Writes the PNG that the window and the
-desktop entry use and the ICO for the Windows resource file.
+"""The program's icon, drawn on a 24 x 24 grid: a mosaic of pixels, an arrow
+and a pair of braces, for "bitmap in, C array out". Writes the 24 px PNG that
+the window uses, the ICO for the Windows resource file, and the icon theme's
+sizes (PNGs from 16 to 256 px and a scalable SVG) under icons/.
 
 Usage: kestrin_icon.py [OUTPUT_DIR]   (default: window/resources)
 """
@@ -64,6 +65,59 @@ def rgba_rows():
     return [[pixel(x, y) for x in range(SIZE)] for y in range(SIZE)]
 
 
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+SAMPLES = 8  # per axis and output pixel, when the grid does not map 1:1
+
+
+def scaled_rows(size):
+    """The grid drawn at `size` px: each output pixel is the area average of
+    the grid cells under it (colours weighted by their opacity)."""
+    if size == SIZE:
+        return rgba_rows()
+    grid = rgba_rows()
+    rows = []
+    for oy in range(size):
+        row = []
+        for ox in range(size):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(SAMPLES):
+                gy = int((oy + (sy + 0.5) / SAMPLES) * SIZE / size)
+                for sx in range(SAMPLES):
+                    gx = int((ox + (sx + 0.5) / SAMPLES) * SIZE / size)
+                    r, g, b, a = grid[gy][gx]
+                    acc[0] += r * a
+                    acc[1] += g * a
+                    acc[2] += b * a
+                    acc[3] += a
+            alpha = acc[3] / (SAMPLES * SAMPLES)
+            if acc[3] == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(round(acc[i] / acc[3]) for i in range(3)) + (round(alpha),))
+        rows.append(row)
+    return rows
+
+
+def svg_text():
+    """The grid as runs of equal pixels, one rectangle per run."""
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d"'
+           ' shape-rendering="crispEdges">' % (SIZE, SIZE, SIZE, SIZE)]
+    for y, row in enumerate(rgba_rows()):
+        x = 0
+        while x < SIZE:
+            colour = row[x]
+            end = x
+            while end < SIZE and row[end] == colour:
+                end += 1
+            if colour[3] > 0:
+                out.append('<rect x="%d" y="%d" width="%d" height="1" fill="#%02x%02x%02x"/>'
+                           % (x, y, end - x, colour[0], colour[1], colour[2]))
+            x = end
+    out.append('</svg>')
+    return "\n".join(out) + "\n"
+
+
 def png_bytes(rows):
     def chunk(kind, data):
         body = kind + data
@@ -91,6 +145,15 @@ def main():
         f.write(png)
     with open(os.path.join(out, "kestrin-media-converter.ico"), "wb") as f:
         f.write(ico_bytes(png))
+    for size in THEME_SIZES:
+        folder = os.path.join(out, "icons", "%dx%d" % (size, size))
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "kestrin-media-converter.png"), "wb") as f:
+            f.write(png_bytes(scaled_rows(size)))
+    folder = os.path.join(out, "icons", "scalable")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "kestrin-media-converter.svg"), "w") as f:
+        f.write(svg_text())
 
 
 if __name__ == "__main__":

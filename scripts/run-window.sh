@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Starts the window program of BUILD_DIR with the sample bitmaps beside it,
 # where the program looks for its inputs.
+# `run-window.sh --check-display` only checks that there is a display.
 set -euo pipefail
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: run 'make run' from a graphical desktop, or 'xvfb-run -a make run' for a virtual display." >&2
+    exit 1
+fi
+[ "${1:-}" = --check-display ] && exit 0
 
 build_dir="${1:-build}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -12,9 +19,4 @@ if [ ! -x "$program" ]; then
     exit 1
 fi
 cp "$root"/samples/*.bmp "$(dirname "$program")/"
-
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found: start the window under a virtual X server with: xvfb-run -a $program"
-    exit 0
-fi
 exec "$program"

@@ -4,19 +4,27 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTextCursor>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -27,6 +35,7 @@
 #include "bitmap_search.h"
 #include "conversion_run.h"
 #include "io_error.h"
+#include "output_naming.h"
 #include "program_folder.h"
 
 // Resources of a static library must be registered by name, and only from
@@ -39,6 +48,11 @@ namespace kestrin::window {
 
 WindowEnvironment WindowEnvironment::ForThisProcess() {
     WindowEnvironment environment;
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty() || !QFileInfo(pictures).isDir()) {
+        pictures = QDir::homePath();
+    }
+    environment.PicturesFolder = QDir::toNativeSeparators(QDir::cleanPath(pictures)).toStdString();
 #ifdef __linux__
     std::error_code failure;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
@@ -102,6 +116,29 @@ QLineEdit* MakeEdit(const QString& text, const QRect& geometry, QWidget* parent)
     return edit;
 }
 
+// The local paths of a drag, empty when any of its entries is not a local file.
+std::vector<std::string> LocalPaths(const QMimeData& dragged) {
+    std::vector<std::string> paths;
+    if (!dragged.hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : dragged.urls()) {
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
+            return {};
+        }
+        paths.push_back(QDir::toNativeSeparators(url.toLocalFile()).toStdString());
+    }
+    return paths;
+}
+
+bool IsEnterKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 QPushButton* MakeButton(const char* text, const QRect& geometry, QWidget* parent) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setGeometry(geometry);
@@ -118,6 +155,11 @@ TForm1::TForm1(kestrin::window::WindowEnvironment environment, QWidget* parent)
       pump_(environment_.Pump),
       applicationTitle_(kestrin::window::ApplicationTitle(environment_.ExecutablePath)) {
     InitWindowResources();
+    pump_.SetBeforeEvents([this] { WriteQueuedLog(); },
+                          [this] {
+                              return logCostPerLine_ *
+                                     static_cast<std::chrono::steady_clock::rep>(queuedLog_.size());
+                          });
     setWindowTitle(QStringLiteral("Kestrin Media Converter V3.2"));
     setWindowIcon(QIcon(QStringLiteral(":/kestrin/kestrin-media-converter.png")));
     setFont(WindowFont());
@@ -133,7 +175,25 @@ TForm1::TForm1(kestrin::window::WindowEnvironment environment, QWidget* parent)
     ArrangeTabOrder();
     QuitBtn->setFocus();
 
+    setAcceptDrops(true);
+    // Fields that take text drops would take a dropped file's name as text.
+    for (QWidget* field :
+         {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), Memo1->viewport(),
+          static_cast<QWidget*>(QuitBtn), static_cast<QWidget*>(ConvBtn)}) {
+        field->installEventFilter(this);
+    }
+
+    std::vector<std::string> openedFiles;
+    if (!environment_.OpenPath.empty()) {
+        const kestrin::window::OpenedPath opened =
+            kestrin::window::OpenedPathOf(environment_.OpenPath);
+        openedDir_ = opened.Dir;
+        if (!opened.File.empty()) {
+            openedFiles.push_back(opened.File);
+        }
+    }
     Handle(&TForm1::FormCreate);
+    SelectOpenedFiles(openedFiles);
 }
 
 TForm1::~TForm1() = default;
@@ -176,6 +236,9 @@ void TForm1::CreateControls() {
     StatusBar1->setFont(QApplication::font("QStatusBar"));
     StatusBar1->setSizeGripEnabled(true);
     StatusBar1->setFixedHeight(kStatusBarHeight);
+    // Opaque, so that in a window shrunk over the other controls the status
+    // text does not mix with theirs.
+    StatusBar1->setAutoFillBackground(true);
     statusPanel_ = new QLabel(StatusBar1);
     statusPanel_->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(statusPanel_, 1);
@@ -261,6 +324,9 @@ void TForm1::Handle(void (TForm1::*handler)()) {
     } catch (const std::exception& error) {
         ShowApplicationError(error.what());
     }
+    // What a handler logged is in Memo1 when it returns: at the end of
+    // FormCreate and of every run.
+    WriteQueuedLog();
     if (closeRequested_ && !runActive_) {
         closeRequested_ = false;
         close();
@@ -268,7 +334,154 @@ void TForm1::Handle(void (TForm1::*handler)()) {
 }
 
 void TForm1::ShowApplicationError(const std::string& message) {
+    WriteQueuedLog();
     environment_.ShowBox(this, kestrin::WithFullStop(message), applicationTitle_);
+}
+
+TForm1::SearchFolder TForm1::FolderToSearch() const {
+    using namespace kestrin::window;
+    if (openedDir_) {
+        return {*openedDir_, true};
+    }
+    const ProgramFolder own = ProgramFolderOf(environment_.ExecutablePath);
+    if (!environment_.PicturesFolder.empty() && IsInstalledProgramDir(own.Dir)) {
+        std::string pictures = environment_.PicturesFolder;
+        while (!pictures.empty() && kestrin::LastSeparator(pictures) == pictures.size() - 1) {
+            pictures.pop_back();
+        }
+        return {pictures, true};
+    }
+    return {own.Dir, own.FromExecutablePath};
+}
+
+void TForm1::OpenPaths(const std::vector<std::string>& paths) {
+    const kestrin::window::OpenedPath first = kestrin::window::OpenedPathOf(paths.front());
+    std::vector<std::string> files;
+    for (const std::string& path : paths) {
+        kestrin::window::OpenedPath opened = kestrin::window::OpenedPathOf(path);
+        if (!opened.File.empty()) {
+            files.push_back(std::move(opened.File));
+        }
+    }
+    openedDir_ = first.Dir;
+
+    searching_ = true;
+    selectingByProgram_ = true;
+    ListBox1->clear();
+    selectingByProgram_ = false;
+    selectedCount_ = 0;
+    Handle(&TForm1::FormCreate);
+    SelectOpenedFiles(files);
+    searching_ = false;
+}
+
+void TForm1::SelectOpenedFiles(const std::vector<std::string>& files) {
+    if (files.empty()) {
+        return;
+    }
+    if (ListBox1->count() == 0) {
+        // Nothing listed, so nothing to select; a Convert still tries the
+        // file and says what is wrong with it.
+        Edit1->setText(Text(files.front()));
+        return;
+    }
+    selectingByProgram_ = true;
+    ListBox1->clearSelection();
+    for (int row = ListBox1->count() - 1; row >= 0; --row) {
+        QListWidgetItem* item = ListBox1->item(row);
+        if (std::find(files.begin(), files.end(), item->text().toStdString()) != files.end()) {
+            item->setSelected(true);
+            ListBox1->setCurrentItem(item, QItemSelectionModel::Select);
+        }
+    }
+    selectingByProgram_ = false;
+    ListBox1Click();
+    if (selectedCount_ == 0) {
+        Edit1->setText(Text(files.front()));
+    }
+}
+
+bool TForm1::AcceptsDrop(const QMimeData& dropped) const {
+    if (runActive_ || searching_) {
+        return false;
+    }
+    const std::vector<std::string> paths = LocalPaths(dropped);
+    if (paths.empty()) {
+        return false;
+    }
+    // One folder, or files that all lie in one folder.
+    const kestrin::window::OpenedPath first = kestrin::window::OpenedPathOf(paths.front());
+    if (first.File.empty()) {
+        return paths.size() == 1;
+    }
+    return std::all_of(paths.begin(), paths.end(), [&first](const std::string& path) {
+        const kestrin::window::OpenedPath opened = kestrin::window::OpenedPathOf(path);
+        return !opened.File.empty() && opened.Dir == first.Dir;
+    });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (AcceptsDrop(*event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (AcceptsDrop(*event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    if (!AcceptsDrop(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    OpenPaths(LocalPaths(*event->mimeData()));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Enter and Return click the focused button, as on the desktop the
+    // window's design comes from; neither button is a default button.
+    if (auto* button = qobject_cast<QPushButton*>(watched); button != nullptr) {
+        if (IsEnterKey(event)) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (LocalPaths(*drag->mimeData()).empty()) {
+                return false;  // text, for the field itself
+            }
+            if (event->type() == QEvent::DragEnter) {
+                dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+            } else if (event->type() == QEvent::DragMove) {
+                dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+            } else {
+                dropEvent(drag);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Styles draw the focus frame only once a key has moved the focus; the
+    // window shows it from the start. Showing a window resets the mark.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -288,15 +501,18 @@ void TForm1::QuitBtnClick() {
 void TForm1::FormCreate() {
     using namespace kestrin::window;
 
-    const ProgramFolder folder = ProgramFolderOf(environment_.ExecutablePath);
+    const SearchFolder folder = FolderToSearch();
     programDir_ = folder.Dir;
-    if (folder.FromExecutablePath) {
+    if (folder.Logged) {
         AppendLog("Directory : " + programDir_);
     }
     Edit1->setText(Text(programDir_));
     ChangeDirectory(programDir_);
 
     std::int32_t found = 0;
+    // The items go into the list in one call: one at a time, the list
+    // updates itself for each.
+    QStringList items;
     for (const FoundBitmap& bitmap : FindBitmaps(FolderPath(programDir_))) {
         const std::string path = programDir_ + kPathSeparator + bitmap.Name;
         if (found == 0) {
@@ -306,9 +522,10 @@ void TForm1::FormCreate() {
         ++found;
         AppendLog(std::to_string(found) + " : " + bitmap.Name +
                   " ( Grösse=" + std::to_string(bitmap.Size) + " Bytes )");
-        ListBox1->addItem(Text(path));
+        items.push_back(Text(path));
         selectedCount_ = 1;
     }
+    ListBox1->addItems(items);
 
     if (found == 0) {
         AppendLog("no BMP files found in directory...");
@@ -370,12 +587,14 @@ void TForm1::ConvBtnClick() {
 
     // The run gets copies: the selection, Edit1 and the radio groups may all
     // change while it pumps messages, and such a change is for the next run.
-    const std::int32_t count = selectedCount_;
+    // With nothing selected, a path in Edit1 is converted as with one entry
+    // selected: what the field shows is what Convert takes.
+    const std::string edit1 = Edit1->text().toStdString();
+    const std::int32_t count = selectedCount_ == 0 && !edit1.empty() ? 1 : selectedCount_;
     const std::size_t taken =
         std::min(static_cast<std::size_t>(std::max(count, 0)), selectedFiles_.size());
     const std::vector<std::string> files(selectedFiles_.begin(),
                                          selectedFiles_.begin() + static_cast<long>(taken));
-    const std::string edit1 = Edit1->text().toStdString();
     const std::string outputType = OutputType->SelectedCaption().toStdString();
     const std::string outputColor = OutputColorRG->SelectedCaption().toStdString();
 
@@ -383,12 +602,35 @@ void TForm1::ConvBtnClick() {
 }
 
 void TForm1::AppendLog(const std::string& text) {
+    queuedLog_.push_back(text);
+}
+
+void TForm1::WriteQueuedLog() {
+    if (queuedLog_.empty()) {
+        return;
+    }
+    const auto started = std::chrono::steady_clock::now();
     QTextCursor end(Memo1->document());
     end.movePosition(QTextCursor::End);
-    end.insertBlock();
-    end.insertText(Text(text));
+    // One edit of one text, a paragraph separator before each line: the same
+    // blocks as a new block per line, at a fraction of the cost.
+    QString text;
+    for (const std::string& line : queuedLog_) {
+        text += QChar::ParagraphSeparator;
+        text += Text(line);
+    }
+    end.beginEditBlock();
+    end.insertText(text);
+    end.endEditBlock();
     Memo1->setTextCursor(end);
     Memo1->ensureCursorVisible();
+    // A small batch is mostly fixed cost and says little about the next one.
+    constexpr std::size_t kMeasuredBatch = 64;
+    if (queuedLog_.size() >= kMeasuredBatch) {
+        logCostPerLine_ = (std::chrono::steady_clock::now() - started) /
+                          static_cast<std::chrono::steady_clock::rep>(queuedLog_.size());
+    }
+    queuedLog_.clear();
 }
 
 void TForm1::SetStatus(const std::string& text) {
@@ -404,6 +646,7 @@ void TForm1::SetProgress(int percent) {
 }
 
 void TForm1::ShowError(const std::string& text, const std::string& caption) {
+    WriteQueuedLog();
     environment_.ShowBox(this, text, caption);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,11 @@
 #include "run_feedback.h"
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
+class QShowEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -25,10 +32,16 @@ namespace kestrin::window {
 // test gives a folder of its choosing, a box that does not block, and a pump
 // that acts at every call.
 struct WindowEnvironment {
-    // The executable's full path: its folder is the one searched for bitmaps.
+    // The executable's full path: its folder is the one searched for bitmaps,
+    // unless the program is installed.
     std::string ExecutablePath;
     ErrorBoxPresenter ShowBox = ShowCriticalBox;
     PumpTiming Pump;
+    // The folder an installed program searches: the user's pictures folder.
+    std::string PicturesFolder = {};
+    // A folder to search, or a file to search the folder of and select; empty
+    // for the default folder.
+    std::string OpenPath = {};
 
     // The running program's own environment; needs the QApplication.
     static WindowEnvironment ForThisProcess();
@@ -84,6 +97,13 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // A dropped folder is searched, or the folder of dropped files, which are
+    // then selected: what the command line's path does at start-up.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void CreateControls();
@@ -94,6 +114,19 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
     // for a run is carried out once no run is left.
     void Handle(void (TForm1::*handler)());
     void ShowApplicationError(const std::string& message);
+    // Adds the queued log lines to Memo1 in one edit.
+    void WriteQueuedLog();
+    // The folder FormCreate searches and whether its path is logged.
+    struct SearchFolder {
+        std::string Dir;
+        bool Logged = false;
+    };
+    SearchFolder FolderToSearch() const;
+    // Searches anew: the folder of `paths` (a folder, or files in one
+    // folder), selecting the files among the entries found.
+    void OpenPaths(const std::vector<std::string>& paths);
+    void SelectOpenedFiles(const std::vector<std::string>& files);
+    bool AcceptsDrop(const QMimeData& dropped) const;
 
     kestrin::window::WindowEnvironment environment_;
     kestrin::window::MessagePump pump_;
@@ -104,8 +137,18 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
     std::vector<std::string> selectedFiles_;
     std::int32_t selectedCount_ = 0;
     std::string outputPath_;
+    // Log lines not yet in Memo1. Adding lines one by one lays the text out
+    // and moves the scroll bar each time; queued, they go in at the next
+    // pump, box, end of a run or end of FormCreate, before anyone sees Memo1.
+    std::vector<std::string> queuedLog_;
+    // What adding one queued line to Memo1 took in the last large batch; the
+    // pump counts the queue's cost toward its interval.
+    std::chrono::steady_clock::duration logCostPerLine_{};
 
     bool runActive_ = false;
     bool closeRequested_ = false;
     bool selectingByProgram_ = false;
+    bool searching_ = false;
+    // The folder named on the command line or dropped last, if any.
+    std::optional<std::string> openedDir_;
 };

@@ -6,10 +6,9 @@
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
-
-#include "program_folder.h"
 
 namespace kestrin::window {
 
@@ -83,17 +82,19 @@ std::vector<FoundBitmap> ListFolder(const std::string& folder) {
     if (directory == nullptr) {
         return found;
     }
+    const int directoryFd = ::dirfd(directory);
     while (const dirent* entry = ::readdir(directory)) {
         std::string name = entry->d_name;
-        if (!NamedLikeBitmap(name)) {
+        // The listing already tells a link apart on most file systems.
+        if (entry->d_type == DT_LNK || !NamedLikeBitmap(name)) {
             continue;
         }
+        // The size is asked of the open folder, so the folder's own path is
+        // not looked up again for every entry.
         struct stat status;
-        const std::string path = !folder.empty() && folder.back() == kPathSeparator
-                                     ? folder + name
-                                     : folder + kPathSeparator + name;
         // An entry that vanished since the listing is passed over like a link.
-        if (::lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode)) {
+        if (::fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISLNK(status.st_mode)) {
             continue;
         }
         found.push_back({std::move(name), static_cast<std::uint64_t>(status.st_size)});

@@ -13,7 +13,12 @@ namespace kestrin::window {
 using ErrorBoxPresenter =
     std::function<void(QWidget* owner, const std::string& text, const std::string& caption)>;
 
-// The system's message box with the error icon and one OK button.
+// The system's message box with the error icon and one OK button, wide
+// enough that its title bar shows the caption whole.
 void ShowCriticalBox(QWidget* owner, const std::string& text, const std::string& caption);
+
+// The least width of a box whose title bar shows `caption` whole: the caption
+// in the system's title font, with room for the title bar's icon and buttons.
+int BoxWidthForCaption(const std::string& caption);
 
 }  // namespace kestrin::window

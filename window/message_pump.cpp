@@ -16,8 +16,13 @@ void MessagePump::Pump() {
     }
     callsUntilClockRead_ = timing_.CallsPerClockRead;
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastPump_ < timing_.MinInterval) {
+    const auto ahead = estimateBeforeEvents_ ? estimateBeforeEvents_()
+                                             : std::chrono::steady_clock::duration::zero();
+    if (now - lastPump_ + ahead < timing_.MinInterval) {
         return;
+    }
+    if (beforeEvents_) {
+        beforeEvents_();
     }
     QCoreApplication::processEvents();
     // Measured from the end, so that slow painting cannot eat the run's time.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace kestrin::window {
 
@@ -24,8 +25,20 @@ class MessagePump {
     // Processes the window's pending events when the timing allows it.
     void Pump();
 
+    // Runs at every pump that processes events, just before it does, so that
+    // what the window paints and what the operator answers is up to date.
+    // `estimate` tells how long it would take now; that time counts toward the
+    // interval, so the events wait no longer for it however much has piled up.
+    void SetBeforeEvents(std::function<void()> action,
+                         std::function<std::chrono::steady_clock::duration()> estimate) {
+        beforeEvents_ = std::move(action);
+        estimateBeforeEvents_ = std::move(estimate);
+    }
+
   private:
     PumpTiming timing_;
+    std::function<void()> beforeEvents_;
+    std::function<std::chrono::steady_clock::duration()> estimateBeforeEvents_;
     unsigned callsUntilClockRead_ = 1;
     std::chrono::steady_clock::time_point lastPump_{};
 };

@@ -60,4 +60,31 @@ std::string CurrentDirectory() {
     return failure ? std::string() : Utf8FromPath(here);
 }
 
+bool IsInstalledProgramDir(const std::string& programDir) {
+    std::error_code failure;
+    const std::filesystem::path entry = PathFromUtf8(FolderPath(programDir)) / ".." / "share" /
+                                        "applications" / "kestrin-media-converter.desktop";
+    return std::filesystem::is_regular_file(entry, failure);
+}
+
+OpenedPath OpenedPathOf(const std::string& path) {
+    std::error_code failure;
+    std::filesystem::path full = std::filesystem::absolute(PathFromUtf8(path), failure);
+    if (failure) {
+        full = PathFromUtf8(path);
+    }
+    full = full.lexically_normal();
+    if (!full.has_filename()) {
+        // "folder/" names the folder itself.
+        full = full.parent_path();
+    }
+    const std::string text = Utf8FromPath(full.make_preferred());
+    if (!std::filesystem::is_directory(full, failure)) {
+        return {ProgramFolderOf(text).Dir, text};
+    }
+    // The root folder's ProgramDir is the text before its separator.
+    return {full == full.root_path() ? text.substr(0, kestrin::LastSeparator(text)) : text,
+            std::string()};
+}
+
 }  // namespace kestrin::window

@@ -32,4 +32,20 @@ void ChangeDirectory(const std::string& programDir);
 // The process's current directory, empty when it cannot be read.
 std::string CurrentDirectory();
 
+// Whether the program folder lies in an installed layout: the desktop entry
+// that an install puts under share/ beside the folder. A portable copy of the
+// program has none, whatever its prefix.
+bool IsInstalledProgramDir(const std::string& programDir);
+
+// What a path named on the command line or dropped onto the window opens: the
+// folder to search (as a ProgramDir, without a trailing separator) and, when
+// the path is not a folder, the full path of the file to select in it. A
+// relative path is taken from the current directory.
+struct OpenedPath {
+    std::string Dir;
+    std::string File;
+};
+
+OpenedPath OpenedPathOf(const std::string& path);
+
 }  // namespace kestrin::window

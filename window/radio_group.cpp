@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kestrin::window {
 
@@ -19,8 +20,17 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int i
         group_->addButton(button, i);
         column->addWidget(button, 1);
         buttons_.push_back(button);
+        connect(button, &QAbstractButton::toggled, this, [this] { KeepTabStopOnSelection(); });
     }
     SetItemIndex(itemIndex);
+    KeepTabStopOnSelection();
+}
+
+void TRadioGroup::KeepTabStopOnSelection() {
+    const std::size_t stop = static_cast<std::size_t>(std::max(ItemIndex(), 0));
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        buttons_[i]->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 int TRadioGroup::ItemIndex() const {

@@ -27,6 +27,10 @@ class TRadioGroup : public QGroupBox {
     QRadioButton* Button(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
 
   private:
+    // The group is one stop of the tab chain, on its selected item (on the
+    // first while none is selected); the arrow keys move between the items.
+    void KeepTabStopOnSelection();
+
     QStringList items_;
     QButtonGroup* group_;
     std::vector<QRadioButton*> buttons_;

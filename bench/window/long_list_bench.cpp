@@ -1,14 +1,19 @@
 // The window over a long list: COUNT small bitmaps in the program's folder,
 // the window started on them, every entry selected with Ctrl+A and one
 // Convert over all of them into one header file. Times the start-up (the
-// window's construction, FormCreate included), the run from the click to
-// "Files closed", and the longest wait of an event posted during the run;
-// notes the process's memory at each step.
+// window's construction, FormCreate included), its first paint, the run from
+// the click until the handler returns with every line in Memo1, and the waits
+// of events posted during the run; notes the process's memory at each step.
+// Given kestrin-convert, also times that program over the same files.
 //
-// Usage: kestrin_long_list_bench COUNT [SIDE]
+// Usage: kestrin_long_list_bench COUNT [SIDE [KESTRIN_CONVERT]]
 // Prints one line of key=value pairs: times in milliseconds, memory in kB.
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -76,6 +81,40 @@ long StatusKilobytes(const char* field) {
     return 0;
 }
 
+// Notes whether a widget has been painted.
+class PaintWatch : public QObject {
+  public:
+    bool Painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            Painted = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Runs a program to its end with its output discarded; the time it took in
+// milliseconds, or -1 when it could not be run.
+double TimeProgram(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto started = Clock::now();
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (failed != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return Milliseconds(Clock::now() - started);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -87,6 +126,7 @@ int main(int argc, char* argv[]) {
     }
     const int count = std::max(1, std::atoi(argv[1]));
     const int side = argc > 2 ? std::max(1, std::atoi(argv[2])) : 8;
+    const std::string convert = argc > 3 ? argv[3] : "";
 
     std::string pattern = (std::filesystem::temp_directory_path() / "kestrin-long-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -101,11 +141,13 @@ int main(int argc, char* argv[]) {
             std::filesystem::remove_all(folder, ignored);
         }
     } cleanup{folder};
+    std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "b%05d.bmp", i);
         const std::vector<char> bytes = Bitmap(side, i);
-        std::ofstream(folder / name, std::ios::binary)
+        paths.push_back((folder / name).string());
+        std::ofstream(paths.back(), std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
@@ -121,7 +163,16 @@ int main(int argc, char* argv[]) {
     const auto creating = Clock::now();
     BenchForm form(environment);
     const double startupMs = Milliseconds(Clock::now() - creating);
+    // The first paint: from the start of the construction until the event
+    // processing that painted Memo1, the slowest control, has returned.
+    PaintWatch watch;
+    form.Memo1->viewport()->installEventFilter(&watch);
     form.show();
+    while (!watch.Painted) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const double firstPaintMs = Milliseconds(Clock::now() - creating);
+    form.Memo1->viewport()->removeEventFilter(&watch);
     Settle(200);
     const long rssStarted = StatusKilobytes("VmRSS");
 
@@ -147,9 +198,11 @@ int main(int argc, char* argv[]) {
         probe.Take();
         const auto clicked = Clock::now();
         form.ConvBtn->click();
-        const auto closed = form.FilesClosed;
+        // The run is over when the handler returns: its last lines go into
+        // Memo1 only then.
+        const auto closed = Clock::now();
         QCoreApplication::processEvents();
-        if (closed < clicked) {
+        if (form.FilesClosed < clicked) {
             std::fprintf(stderr, "the run did not close its files\n");
             return 1;
         }
@@ -184,12 +237,25 @@ int main(int argc, char* argv[]) {
     form.Memo1->clear();
     ::malloc_trim(0);
     const long rssWithoutLog = StatusKilobytes("VmRSS");
+
+    // kestrin-convert over the same files, in the same mode, without its log.
+    double convertMs = -1;
+    if (!convert.empty()) {
+        std::vector<std::string> arguments = {convert, "-q", "-H", "-c"};
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
+        convertMs = TimeProgram(arguments);
+        for (int again = 0; again < 2 && convertMs >= 0; ++again) {
+            convertMs = std::min(convertMs, TimeProgram(arguments));
+        }
+    }
     std::printf(
         "count=%d side=%d startup_ms=%.2f run_ms=%.2f longest_wait_ms=%.2f p99_wait_ms=%.2f "
         "waits=%zu waits_over_16ms=%zu "
         "rss_before_kb=%ld rss_started_kb=%ld rss_selected_kb=%ld rss_after_kb=%ld "
-        "rss_without_log_kb=%ld peak_kb=%ld log_lines=%d run_lines=%d log_chars=%d\n",
+        "rss_without_log_kb=%ld peak_kb=%ld log_lines=%d run_lines=%d log_chars=%d "
+        "first_paint_ms=%.2f convert_ms=%.2f\n",
         count, side, startupMs, runMs, longestWait, p99Wait, probed, over16, rssBefore, rssStarted,
-        rssSelected, rssAfter, rssWithoutLog, peak, logLines, logLines - linesBefore, logChars);
+        rssSelected, rssAfter, rssWithoutLog, peak, logLines, logLines - linesBefore, logChars,
+        firstPaintMs, convertMs);
     return 0;
 }

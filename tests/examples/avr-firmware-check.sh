@@ -56,8 +56,8 @@ grep -q 'CREATED :  01/02/70 \*/' "$work/build/images/logo.h" ||
 
 # Both arrays are in the program, each with its full size.
 symbols=$(avr-nm -C -S "$work/build/firmware.elf")
-grep -Eq '^[0-9a-f]+ 00000180 [tTrRdD] logo$' <<<"$symbols" || fail "logo[1][384] not in the program"
-grep -Eq '^[0-9a-f]+ 00000080 [tTrRdD] icons$' <<<"$symbols" || fail "icons[2][64] not in the program"
+grep -Eq '^[0-9a-f]+ 00000100 [tTrRdD] logo$' <<<"$symbols" || fail "logo[1][256] not in the program"
+grep -Eq '^[0-9a-f]+ 00000010 [tTrRdD] icons$' <<<"$symbols" || fail "icons[2][8] not in the program"
 
 if [[ $package_from == installed ]]; then
     echo "example firmware: built against the installed package"

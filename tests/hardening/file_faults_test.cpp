@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "hardening_fixture.h"
+#include "output_file.h"
 
 namespace kestrin::testing {
 namespace {
@@ -81,6 +82,200 @@ TEST_P(DiskFullTest, EndsTheRunWithTheDiskFullErrorAndTheNextRunWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(At, DiskFullTest, ::testing::ValuesIn(kDiskFullCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A disk that fills up after any number of bytes ---------------------------
+
+// Takes the first `room` bytes written, then reports a full disk. A file
+// system takes the part of a write that fits; some devices refuse a write that
+// does not fit as a whole.
+struct FillingDisk {
+    static inline std::size_t room = 0;
+    static inline bool partialWrites = true;
+
+#ifdef _WIN32
+    static int Write(native::FileHandle file, const void* data, std::size_t count,
+                     std::size_t& written) {
+        const std::size_t taken = std::min(count, room);
+        if (taken == 0 || (!partialWrites && taken < count)) {
+            return ERROR_DISK_FULL;
+        }
+        DWORD done = 0;
+        if (!::WriteFile(file, data, static_cast<DWORD>(taken), &done, nullptr)) {
+            return static_cast<int>(::GetLastError());
+        }
+        room -= done;
+        written = done;
+        return 0;
+    }
+#else
+    static ssize_t Write(int fd, const void* data, std::size_t count) {
+        const std::size_t taken = std::min(count, room);
+        if (taken == 0 || (!partialWrites && taken < count)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const ssize_t written = ::write(fd, data, taken);
+        if (written > 0) {
+            room -= static_cast<std::size_t>(written);
+        }
+        return written;
+    }
+#endif
+};
+
+struct FillingDiskCase {
+    const char* name;
+    bool header;
+    bool color;
+};
+
+void PrintTo(const FillingDiskCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const FillingDiskCase kFillingDiskCases[] = {
+    {"HeaderColor", true, true},
+    {"HeaderMono", true, false},
+    {"BinaryColor", false, true},
+    {"BinaryMono", false, false},
+};
+
+// For each event of a complete run, the number of output bytes the run has
+// produced before it, worked out from the complete output and from where the
+// stages write: the prolog after the output's log line, a comment block after
+// "number of colors" (the first bitmap's, with the array's declaration, once
+// its pixels are read), a bitmap's data after "writing output file...", and
+// the rest at the close.
+std::vector<std::size_t> ProducedBefore(const std::vector<std::string>& events,
+                                        const std::string& output, bool header, bool color) {
+    std::vector<std::size_t> produced;
+    std::size_t done = 0;
+    std::size_t pixels = 0;
+    bool declared = false;
+    // The end of the first line from `done` on that `isLast` accepts.
+    auto throughLine = [&](auto isLast) {
+        for (std::size_t from = done, end = 0;
+             (end = output.find("\r\n", from)) != std::string::npos; from = end + 2) {
+            if (isLast(output.substr(from, end - from))) {
+                return end + 2;
+            }
+        }
+        ADD_FAILURE() << "no such line after byte " << done;
+        return output.size();
+    };
+    for (const std::string& event : events) {
+        if (event == "Files closed") {
+            done = output.size();
+        }
+        produced.push_back(done);
+        if (event.rfind("total pixel size=", 0) == 0) {
+            pixels = std::stoul(event.substr(17));
+        }
+        if (!header) {
+            if (event == "writing output file...") {
+                done += pixels * (color ? 3 : 1);
+            }
+        } else if (event.rfind("Output file:", 0) == 0 && done == 0) {
+            done = throughLine([](const std::string& line) { return line == " "; });
+        } else if (declared ? event.rfind("number of colors", 0) == 0
+                            : event == "reading BMP file...") {
+            declared = true;
+            done = throughLine(
+                [](const std::string& line) { return line.rfind("/* FORMAT", 0) == 0; });
+        } else if (event == "writing output file...") {
+            done =
+                throughLine([](const std::string& line) { return line == "}," || line == "} };"; });
+        }
+    }
+    return produced;
+}
+
+class FillingDiskTest : public HardeningTest,
+                        public ::testing::WithParamInterface<FillingDiskCase> {
+  protected:
+    void TearDown() override {
+        OutputFile::SetWriteForTesting(nullptr);
+        HardeningTest::TearDown();
+    }
+};
+
+// The disk fills up after every number of bytes in turn, for both kinds of
+// device. What the operator sees, the error and the bytes on disk are those
+// of 128-byte writes: the run stops before the first event that comes after
+// the block the disk cannot take was complete, not when some larger buffer
+// fills (a bitmap would be reported converted whose bytes never reached the
+// disk) and not when the first byte beyond the room was produced.
+TEST_P(FillingDiskTest, StopsWhereWritesOf128BytesWould) {
+    const FillingDiskCase& c = GetParam();
+    // Bitmaps of several sizes, none larger than the first, and an empty file
+    // for a box between them.
+    const std::vector<std::string> inputs = {
+        folder.Write("c.bmp", BuildBitmap(PatternBitmap(24, 24))),
+        folder.Write("empty.bmp", {}),
+        folder.Write("b.bmp", BuildBitmap(PatternBitmap(12, 2))),
+        folder.Write("a.bmp", BuildBitmap(PatternBitmap(5, 3))),
+    };
+    const std::string output = folder / (c.header ? "c.h" : "c.dat");
+
+    RecordingFeedback complete;
+    ASSERT_FALSE(Run(inputs, c.header, c.color, complete).ioError);
+    const std::string whole = ReadFile(output);
+    const std::vector<std::size_t> produced =
+        ProducedBefore(complete.events, whole, c.header, c.color);
+    ASSERT_EQ(complete.events.back(), "Files closed");
+    ASSERT_GT(whole.size(), 4 * OutputFile::kBlockSize);
+
+    // Rooms spread over the whole output, and on either side of the ends of
+    // the first blocks and of every seventh.
+    std::vector<std::size_t> rooms;
+    for (std::size_t room = 0; room <= whole.size() + 1; room += 1 + whole.size() / 60) {
+        rooms.push_back(room);
+    }
+    for (std::size_t block = 1; block * 128 <= whole.size() + 128; ++block) {
+        if (block <= 3 || block % 7 == 0) {
+            rooms.insert(rooms.end(), {block * 128 - 1, block * 128, block * 128 + 1});
+        }
+    }
+    rooms.push_back(whole.size());
+
+    OutputFile::SetWriteForTesting(FillingDisk::Write);
+    for (const bool partialWrites : {true, false}) {
+        for (const std::size_t room : rooms) {
+            SCOPED_TRACE(::testing::Message()
+                         << "room " << room << (partialWrites ? ", partial writes" : ""));
+            std::vector<std::string> events = complete.events;
+            std::optional<int> error;
+            std::string onDisk = whole;
+            if (room < whole.size()) {
+                // The first block that does not fit; at the close when the
+                // output ends before that block is complete.
+                const std::size_t failing = (room / 128 + 1) * 128;
+                std::size_t stop = events.size() - 1;
+                for (std::size_t i = 0; i < events.size(); ++i) {
+                    if (produced[i] >= failing) {
+                        stop = i;
+                        break;
+                    }
+                }
+                events.resize(stop);
+                error = 112;
+                onDisk = whole.substr(0, partialWrites ? room : room - room % 128);
+            }
+
+            FillingDisk::room = room;
+            FillingDisk::partialWrites = partialWrites;
+            RecordingFeedback feedback;
+            Result result = Run(inputs, c.header, c.color, feedback);
+
+            EXPECT_EQ(feedback.events, events);
+            EXPECT_EQ(result.ioError, error);
+            EXPECT_EQ(ReadFile(output), onDisk);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(In, FillingDiskTest, ::testing::ValuesIn(kFillingDiskCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- A failing read ----------------------------------------------------------

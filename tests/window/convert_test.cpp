@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "window_fixture.h"
 
@@ -82,6 +83,52 @@ class ConvertTest : public QObject {
         QCOMPARE(MemoLinesFrom(*window.Form, before),
                  ToLines(OneInputLog(first, folder / "first.h")));
         QVERIFY(!std::filesystem::exists(folder / "second.h"));
+    }
+
+    // With the list's selection emptied, by a click into empty list space or
+    // by Ctrl-clicking the only selected entry, Edit1 still shows a path, and
+    // Convert converts it; with Edit1 emptied too, Convert does nothing.
+    void nothingSelectedConvertsEdit1_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("emptySpace");
+        QTest::newRow("click into empty space, path shown") << false << true;
+        QTest::newRow("Ctrl-click, path typed") << true << false;
+    }
+
+    void nothingSelectedConvertsEdit1() {
+        QFETCH(bool, typed);
+        QFETCH(bool, emptySpace);
+        TempFolder folder;
+        const std::string listed = folder.Write("listed.bmp", SmallBitmap());
+        const std::string other = folder.Write("other.bmp", SmallBitmap());
+        WindowUnderTest window(folder.Path().string());
+        TForm1& form = *window.Form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        if (emptySpace) {
+            QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {},
+                              form.ListBox1->viewport()->rect().bottomRight() - QPoint(5, 5));
+        } else {
+            ClickRow(form.ListBox1, 0, Qt::ControlModifier);
+        }
+        QCOMPARE(form.SelectedCount(), 0);
+        QCOMPARE(form.ListBox1->selectedItems().size(), 0);
+        const std::string input = typed ? other : listed;
+        if (typed) {
+            form.Edit1->setText(QString::fromStdString(other));
+        }
+        const qsizetype before = MemoLines(form).size();
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        const std::string output = input.substr(0, input.size() - 4) + ".h";
+        QCOMPARE(MemoLinesFrom(form, before), ToLines(OneInputLog(input, output)));
+        QCOMPARE(ReadFile(output), ExpectedSmallHeader(output, typed ? "other" : "listed", true));
+
+        form.Edit1->clear();
+        const qsizetype afterRun = MemoLines(form).size();
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        QCOMPARE(MemoLines(form).size(), afterRun);
+        QVERIFY(window.Boxes.empty());
     }
 
     void outputOptionsFromTheRadioGroups_data() {
@@ -209,6 +256,99 @@ class ConvertTest : public QObject {
         QCOMPARE(window.Boxes[0].Caption, std::string(kApplicationTitle));
         QVERIFY(!MemoLines(*window.Form).contains("Files closed"));
         QVERIFY(!window->RunActive());
+    }
+
+    // With the program's own pump timing the log reaches Memo1 in batches.
+    // Whenever the operator can look (an event handled during the run, a box,
+    // the end of a run) Memo1 holds every line logged so far, in order, and
+    // nothing else.
+    void logInBatchesIsCompleteAtEveryLook() {
+        TempFolder folder;
+        // The largest bitmap comes first: none may be larger than the first.
+        const std::string a = folder.Write("a.bmp", BuildBitmap(PatternBitmap(640, 480)));
+        const std::string b = folder.Write("b.bmp", {'X', 'Y', 1, 2, 3, 4});
+        const std::string c = folder.Write("c.bmp", SmallBitmap());
+        const std::string d = folder.Write("d.bmp", SmallBitmap());
+        const std::string output = folder / "a.h";
+        std::vector<QStringList> atBoxes;
+        WindowUnderTest window(kestrin::window::WindowEnvironment{
+            folder / kProgramName,
+            [&atBoxes](QWidget* owner, const std::string&, const std::string&) {
+                atBoxes.push_back(MemoLines(*static_cast<TForm1*>(owner)));
+            },
+            kestrin::window::PumpTiming{}});
+        ObservedForm& form = *window.Form;
+        const QStringList startUp = MemoLines(form);
+        QCOMPARE(startUp.last(), QString(111, '-'));
+        form.ListBox1->selectAll();
+        QCOMPARE(form.SelectedCount(), 4);
+
+        QStringList logged = startUp;
+        form.OnLog = [&logged](const std::string& line) { logged << QString::fromStdString(line); };
+        int looks = 0;
+        int wrongLooks = 0;
+        QTimer look;
+        look.setInterval(1);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (form.RunActive()) {
+                ++looks;
+                wrongLooks += MemoLines(form) != logged ? 1 : 0;
+            }
+        });
+        look.start();
+
+        auto frame = [&](const std::string& input, bool first) {
+            return std::vector<std::string>{
+                Separator(), "Input file:" + input,
+                first ? "Output file:" + output : "(previous Output file will be appended)"};
+        };
+        auto converted = [](int width, int height) {
+            return std::vector<std::string>{"resolution x=" + std::to_string(width),
+                                            "resolution y=" + std::to_string(height),
+                                            "total pixel size=" + std::to_string(width * height),
+                                            "number of colors =24",
+                                            "reading BMP file...",
+                                            "writing output file...",
+                                            "OK - Conversion finished"};
+        };
+        QStringList untilBox = startUp;
+        for (const auto& part : {frame(a, true), converted(640, 480), frame(b, false)}) {
+            untilBox << ToLines(part);
+        }
+        QStringList afterRun = untilBox;
+        for (const auto& part : {std::vector<std::string>{"Error - Not a bitmap file !"},
+                                 frame(c, false),
+                                 converted(2, 2),
+                                 frame(d, false),
+                                 converted(2, 2),
+                                 {"Files closed"}}) {
+            afterRun << ToLines(part);
+        }
+
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        QCOMPARE(atBoxes.size(), std::size_t(1));
+        QCOMPARE(atBoxes[0], untilBox);
+        QCOMPARE(MemoLines(form), afterRun);
+        QVERIFY(looks > 0);
+        QCOMPARE(wrongLooks, 0);
+
+        // A disk that is full: the application's box comes where the first
+        // block of the output could not be written.
+        std::filesystem::remove(output);
+        std::filesystem::create_symlink("/dev/full", output);
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        QStringList untilError = afterRun;
+        // The first bitmap's declaration and comment follow its pixels, and
+        // complete the first block.
+        std::vector<std::string> firstInput = converted(640, 480);
+        firstInput.resize(5);
+        for (const auto& part : {frame(a, true), firstInput}) {
+            untilError << ToLines(part);
+        }
+        QCOMPARE(atBoxes.size(), std::size_t(2));
+        QCOMPARE(atBoxes[1], untilError);
+        QCOMPARE(MemoLines(form), untilError);
+        QCOMPARE(wrongLooks, 0);
     }
 
   private:

@@ -202,6 +202,48 @@ class StartStateTest : public QObject {
         }
     }
 
+    // Shrunk over Label2, the status bar hides the label: it paints its own
+    // background rather than letting the controls beneath show through.
+    void statusBarIsOpaque() {
+        TForm1& form = *window_->Form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SetStatus("");
+        form.resize(658, 250);
+        QTRY_COMPARE(form.StatusBar1->geometry().top(), 231);
+        const QImage shot = form.grab().toImage();
+        const QRect label = form.Label2->geometry().intersected(form.StatusBar1->geometry());
+        QVERIFY(!label.isEmpty());
+        const QRgb background = form.StatusBar1->palette().color(QPalette::Window).rgb();
+        for (int y = label.top(); y <= label.bottom(); ++y) {
+            for (int x = label.left(); x <= label.right(); ++x) {
+                QCOMPARE(shot.pixel(x, y), background);
+            }
+        }
+    }
+
+    // The system's error box is wide enough for its caption, which the title
+    // bar would otherwise cut.
+    void errorBoxShowsItsCaptionWhole() {
+        const std::string caption = "kestrin-media-converter";
+        int width = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                watch.stop();
+                width = box->width();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        watch.start();
+        kestrin::window::ShowCriticalBox(window_->Form.get(), "x.", caption);
+        QVERIFY(width >= kestrin::window::BoxWidthForCaption(caption));
+        QVERIFY(kestrin::window::BoxWidthForCaption(caption) >
+                QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont))
+                    .horizontalAdvance(QString::fromStdString(caption)));
+    }
+
     void editsFollowTheLocaleDirection_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<Qt::LayoutDirection>("direction");
