@@ -127,6 +127,19 @@ void ForEachRunInOutputOrder(RunState& run, WriteRun write) {
     }
 }
 
+// Writes the data line assembled in `line` (values of "0xHH," each) and
+// empties it. The bitmap's very last value has no comma; the line end goes
+// with the line, so the line is one copy into the output's buffer.
+void WriteDataLine(OutputFile& output, char* line, std::size_t& length, bool lastOfBitmap) {
+    if (lastOfBitmap) {
+        --length;
+    }
+    line[length++] = '\r';
+    line[length++] = '\n';
+    output.WriteBytes(reinterpret_cast<const std::uint8_t*>(line), length);
+    length = 0;
+}
+
 template <bool kColor>
 void WriteBinaryValues(RunState& run) {
     OutputFile& output = run.output;
@@ -170,14 +183,7 @@ void WriteHeaderValues(RunState& run) {
             length += 5;
             const bool lastPixel = written == pixelCount;
             if (++onLine == kPixelsPerLine || lastPixel) {
-                if (lastPixel) {
-                    --length;  // no comma after the bitmap's very last value
-                }
-                // The line end goes with the line: one copy into the buffer.
-                line[length++] = '\r';
-                line[length++] = '\n';
-                output.WriteBytes(reinterpret_cast<const std::uint8_t*>(line), length);
-                length = 0;
+                WriteDataLine(output, line, length, lastPixel);
                 onLine = 0;
             }
         }
@@ -245,13 +251,7 @@ void WriteHeaderLines(OutputFile& output, std::span<const std::uint8_t> bytes, i
         length += 5;
         const bool last = i + 1 == bytes.size();
         if (++onLine == perLine || last) {
-            if (last) {
-                --length;  // no comma after the bitmap's very last value
-            }
-            line[length++] = '\r';
-            line[length++] = '\n';
-            output.WriteBytes(reinterpret_cast<const std::uint8_t*>(line), length);
-            length = 0;
+            WriteDataLine(output, line, length, last);
             onLine = 0;
         }
     }

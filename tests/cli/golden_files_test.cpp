@@ -15,44 +15,12 @@
 #include "convert_process.h"
 #include "pixel_encoding.h"
 #include "temp_folder.h"
+#include "worked_examples.h"
 
 namespace kestrin::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Golden(const std::string& name) {
-    return ReadFile(std::string(KESTRIN_TEST_DATA) + "/" + name);
-}
-
-// The 2 x 2 arrow: the file's first row (the picture's bottom) is blue, white.
-BitmapLayout Arrow() {
-    BitmapLayout layout;
-    layout.widthField = 2;
-    layout.heightField = 2;
-    layout.pixels = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}};
-    return layout;
-}
-
-// A 3 x 4 bitmap of grey pixels whose grey values are the given ones.
-BitmapLayout Greys(const std::vector<int>& greys) {
-    BitmapLayout layout;
-    layout.widthField = 3;
-    layout.heightField = 4;
-    for (int grey : greys) {
-        int level = 0;
-        while (level < 256 &&
-               static_cast<int>(EncodeGrey(static_cast<std::uint8_t>(level),
-                                           static_cast<std::uint8_t>(level),
-                                           static_cast<std::uint8_t>(level))) != grey) {
-            ++level;
-        }
-        EXPECT_LT(level, 256) << "no grey level gives " << grey;
-        auto value = static_cast<std::uint8_t>(level);
-        layout.pixels.push_back({value, value, value});
-    }
-    return layout;
-}
 
 struct GoldenCase {
     const char* what;
@@ -142,9 +110,10 @@ TEST(KestrinConvert, WorkedExamplesMatchTheExpectedFilesByteForByte) {
             }
             fs::create_directory(folder.Path() / "pics");
             folder.Write("pics/arrow.bmp", BuildBitmap(Arrow()));
-            folder.Write("pics/f1.bmp", BuildBitmap(Greys({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70,
-                                                           0x80, 0x90, 0xA0, 0xB0, 0xC0})));
-            folder.Write("pics/f2.bmp", BuildBitmap(Greys(std::vector<int>(12, 0xFF))));
+            folder.Write("pics/f1.bmp",
+                         BuildBitmap(GreyBitmap({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80,
+                                                 0x90, 0xA0, 0xB0, 0xC0})));
+            folder.Write("pics/f2.bmp", BuildBitmap(GreyBitmap(std::vector<int>(12, 0xFF))));
             std::vector<std::string> arguments = c.options;
             for (const std::string& input : c.inputs) {
                 arguments.push_back(form.name(folder, input));

@@ -13,44 +13,12 @@
 #include "open_handles.h"
 #include "pixel_encoding.h"
 #include "run_fixture.h"
+#include "worked_examples.h"
 
 namespace kestrin::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Golden(const std::string& name) {
-    return ReadFile(std::string(KESTRIN_TEST_DATA) + "/" + name);
-}
-
-// The 2 x 2 arrow: the file's first row (the picture's bottom) is blue, white.
-BitmapLayout Arrow() {
-    BitmapLayout layout;
-    layout.widthField = 2;
-    layout.heightField = 2;
-    layout.pixels = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}};
-    return layout;
-}
-
-// A 3 x 4 bitmap whose pixels come out as the given grey values.
-BitmapLayout GreyBitmap(const std::vector<int>& greys) {
-    BitmapLayout layout;
-    layout.widthField = 3;
-    layout.heightField = 4;
-    for (int grey : greys) {
-        int level = 0;
-        while (level < 256 &&
-               static_cast<int>(EncodeGrey(static_cast<std::uint8_t>(level),
-                                           static_cast<std::uint8_t>(level),
-                                           static_cast<std::uint8_t>(level))) != grey) {
-            ++level;
-        }
-        EXPECT_LT(level, 256) << "no grey level gives " << grey;
-        auto value = static_cast<std::uint8_t>(level);
-        layout.pixels.push_back({value, value, value});
-    }
-    return layout;
-}
 
 TEST_F(RunFixture, ArrowInColourMatchesTheExpectedHeaderAndBinary) {
     const std::string input = WriteBitmap("arrow.bmp", Arrow());
