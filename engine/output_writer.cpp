@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct HexTable {
 constexpr HexTable kHex;
 
 constexpr int kPixelsPerLine = 10;
+constexpr std::size_t kInputsCheckedWithoutPump = 256;
 constexpr std::int64_t kPixelsPerPump = 16;
 
 }  // namespace
@@ -45,7 +47,14 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
     // it is read: it is treated as a file that cannot be created.
     bool created = false;
     run.output.ShowAs(OutputPath);
-    if (!NamesOneOf(OutputPath, run.Inputs)) {
+    // Comparing a long list takes a system call an input: the front end is
+    // kept alive meanwhile, pumped as often as while pixels are read. A short
+    // list takes no time and pumps nothing.
+    std::function<void()> meanwhile;
+    if (run.Inputs.size() > kInputsCheckedWithoutPump) {
+        meanwhile = [&run] { run.feedback.PumpMessages(); };
+    }
+    if (!NamesOneOf(OutputPath, run.Inputs, meanwhile)) {
         const auto& creationPathFor = run.options.CreationPathFor;
         const std::string creationPath = creationPathFor ? creationPathFor(OutputPath) : OutputPath;
         errno = 0;
