@@ -183,16 +183,15 @@ TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
     const std::string pipe = MakePipe(folder);
     const std::string folderInput = MakeFolder(folder);
 
-    Outcome outcome =
-        RunProgram(KESTRIN_CONVERT, folder, {"-q", "-k", "-b", good, pipe, "NUL", folderInput, good});
+    Outcome outcome = RunProgram(KESTRIN_CONVERT, folder,
+                                 {"-q", "-k", "-b", good, pipe, "NUL", folderInput, good});
     pipeOfTheTest.reset();
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err,
-              "kestrin-convert: " + pipe + ": Error - File is empty !\n" +
-                  "kestrin-convert: NUL: Error - File is empty !\n" + "kestrin-convert: " +
-                  folderInput + ": Error - File is empty !\n");
+    EXPECT_EQ(outcome.err, "kestrin-convert: " + pipe + ": Error - File is empty !\n" +
+                               "kestrin-convert: NUL: Error - File is empty !\n" +
+                               "kestrin-convert: " + folderInput + ": Error - File is empty !\n");
     EXPECT_EQ(ReadFile(folder / "good.dat"), Bytes({0x12, 0x34, 0x56, 0x12, 0x34, 0x56}));
 }
 #else
