@@ -31,14 +31,6 @@ std::uint64_t EntrySize(const std::string& path) {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-QStringList ListEntries(const TForm1& form) {
-    QStringList entries;
-    for (int row = 0; row < form.ListBox1->count(); ++row) {
-        entries << form.ListBox1->item(row)->text();
-    }
-    return entries;
-}
-
 QStringList SelectedRows(const TForm1& form) {
     QStringList rows;
     for (int row = 0; row < form.ListBox1->count(); ++row) {

@@ -35,14 +35,6 @@ QStringList SearchLog(const std::string& dir, std::initializer_list<std::string>
     return lines + Lines({"Output:Color selected.", "Outputtype:Header selected.", kHyphens});
 }
 
-QStringList ListEntries(const TForm1& form) {
-    QStringList entries;
-    for (int row = 0; row < form.ListBox1->count(); ++row) {
-        entries << form.ListBox1->item(row)->text();
-    }
-    return entries;
-}
-
 QStringList SelectedEntries(const TForm1& form) {
     QStringList entries;
     for (int row = 0; row < form.ListBox1->count(); ++row) {

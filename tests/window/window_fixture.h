@@ -67,6 +67,15 @@ struct WindowUnderTest {
     std::unique_ptr<ObservedForm> Form;
 };
 
+// The list's entries, top to bottom.
+inline QStringList ListEntries(const TForm1& form) {
+    QStringList entries;
+    for (int row = 0; row < form.ListBox1->count(); ++row) {
+        entries << form.ListBox1->item(row)->text();
+    }
+    return entries;
+}
+
 // The lines of Memo1, its empty first line included.
 inline QStringList MemoLines(const TForm1& form) {
     return form.Memo1->toPlainText().split('\n');
