@@ -21,6 +21,7 @@ class CliFeedback : public RunFeedback {
     void ShowError(const std::string& text, const std::string& caption) override;
     void ShowOutputPath(const std::string&) override {}
     void PumpMessages() override {}
+    bool NeedsPumping() const override { return false; }
 
     // The run has returned: the last input, if it had no result line, is
     // reported now. Not called for a run that ended with an IoError, whose

@@ -4,6 +4,7 @@
 
 #include "io_error.h"
 #include "output_naming.h"
+#include "pixel_rows.h"
 
 namespace kestrin {
 
@@ -143,6 +144,12 @@ void ReadRow(RunState& run, std::int32_t row, EncodedPixel*& next) {
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
     if (input.Position() + static_cast<std::int64_t>(rowBytes) <= input.KnownSize()) {
         if (const std::uint8_t* bytes = input.Contiguous(rowBytes)) {
+            if (!run.Pumping) {
+                kColor ? EncodeColorRow(bytes, width, next) : EncodeGreyRow(bytes, width, next);
+                next += width;
+                input.Advance(rowBytes);
+                return;
+            }
             EncodedPixel* stored = next;
             for (std::int32_t column = 0; column < width; ++column, bytes += 3) {
                 *stored++ = Encode(kColor, bytes[2], bytes[1], bytes[0]);

@@ -15,7 +15,7 @@ namespace kestrin {
 class FlushingFeedback final : public RunFeedback {
   public:
     FlushingFeedback(RunFeedback& frontEnd, OutputFile& output)
-        : frontEnd_(frontEnd), output_(output) {}
+        : frontEnd_(frontEnd), output_(output), pumping_(frontEnd.NeedsPumping()) {}
 
     void AppendLog(const std::string& text) override {
         output_.WriteWholeBlocks();
@@ -38,11 +38,18 @@ class FlushingFeedback final : public RunFeedback {
         frontEnd_.ShowOutputPath(path);
     }
     // The pump shows nothing of the run, and it comes once per pixel.
-    void PumpMessages() override { frontEnd_.PumpMessages(); }
+    // A front end without pumps never gets one.
+    void PumpMessages() override {
+        if (pumping_) {
+            frontEnd_.PumpMessages();
+        }
+    }
+    bool NeedsPumping() const override { return pumping_; }
 
   private:
     RunFeedback& frontEnd_;
     OutputFile& output_;
+    const bool pumping_;
 };
 
 }  // namespace kestrin

@@ -58,6 +58,18 @@ class OutputFile {
         Append(std::string_view(reinterpret_cast<const char*>(data), count));
     }
 
+    // Room for at most kReserveLimit bytes at the end of the buffer, to be
+    // filled in place and taken with Commit(); whole blocks are written first
+    // when the room is short. The file must be open.
+    static constexpr std::size_t kReserveLimit = kBufferSize / 2;
+    std::uint8_t* Reserve(std::size_t count) {
+        if (kBufferSize - used_ < count) {
+            WriteOut(used_ - used_ % kBlockSize);
+        }
+        return buffer_ + used_;
+    }
+    void Commit(std::size_t count) { used_ += count; }
+
     // Writes every whole block the buffer holds and keeps the rest. A failure
     // is an IoError, and what the buffer held is dropped.
     void WriteWholeBlocks() {

@@ -10,6 +10,7 @@
 #include "date_time_text.h"
 #include "io_error.h"
 #include "output_naming.h"
+#include "pixel_rows.h"
 #include "same_file.h"
 
 namespace kestrin {
@@ -36,6 +37,10 @@ constexpr HexTable kHex;
 constexpr int kPixelsPerLine = 10;
 constexpr std::size_t kInputsCheckedWithoutPump = 256;
 constexpr std::int64_t kPixelsPerPump = 16;
+// Without pumps: the longest run of pixels handed to a writer at once.
+constexpr std::int64_t kPixelsPerRun = 1024;
+// The most values on one data line, in any format.
+constexpr int kMostValuesPerLine = 30;
 
 }  // namespace
 
@@ -110,13 +115,27 @@ void WriteBitmapComment(RunState& run) {
 namespace {
 
 // Hands the pixels to `write` in output order (top row first, each row left
-// to right), in runs of at most 16 that never cross a row, and pumps messages
-// before every 16th pixel.
+// to right), in runs that never cross a row. A front end that wants its pumps
+// gets one before every 16th pixel, so runs are at most 16 long; otherwise
+// they are as long as the writers' room allows.
 template <typename WriteRun>
 void ForEachRunInOutputOrder(RunState& run, WriteRun write) {
     const std::int64_t width = run.info.Width;
     RunFeedback& feedback = run.feedback;
     std::int64_t written = 0;
+    if (!run.Pumping) {
+        for (std::int64_t row = run.info.Height; row >= 1; --row) {
+            const EncodedPixel* pixel = &run.pixels.At((row - 1) * width + 1);
+            for (std::int64_t left = width; left > 0;) {
+                const std::int64_t count = left < kPixelsPerRun ? left : kPixelsPerRun;
+                write(pixel, static_cast<int>(count), written);
+                pixel += count;
+                written += count;
+                left -= count;
+            }
+        }
+        return;
+    }
     // Pixels that may still be written before the next pump.
     std::int64_t untilPump = kPixelsPerPump - 1;
     for (std::int64_t row = run.info.Height; row >= 1; --row) {
@@ -136,63 +155,69 @@ void ForEachRunInOutputOrder(RunState& run, WriteRun write) {
     }
 }
 
-// Writes the data line assembled in `line` (values of "0xHH," each) and
-// empties it. The bitmap's very last value has no comma; the line end goes
-// with the line, so the line is one copy into the output's buffer.
-void WriteDataLine(OutputFile& output, char* line, std::size_t& length, bool lastOfBitmap) {
-    if (lastOfBitmap) {
-        --length;
+// A header data line, assembled in place in the output's buffer from values
+// of "0xHH," each. The line end goes with the line, and the bitmap's very
+// last value has no comma.
+class DataLine {
+  public:
+    explicit DataLine(OutputFile& output) : output_(output) { Start(); }
+
+    void Add(std::uint8_t value) {
+        std::memcpy(next_, kHex.text[value], 8);
+        next_ += 5;
     }
-    line[length++] = '\r';
-    line[length++] = '\n';
-    output.WriteBytes(reinterpret_cast<const std::uint8_t*>(line), length);
-    length = 0;
-}
+    void End(bool lastOfBitmap) {
+        if (lastOfBitmap) {
+            --next_;
+        }
+        *next_++ = '\r';
+        *next_++ = '\n';
+        output_.Commit(static_cast<std::size_t>(next_ - start_));
+        Start();
+    }
+
+  private:
+    // The longest line and the padding of its last eight-byte copy.
+    static constexpr std::size_t kRoom = kMostValuesPerLine * 5 + 8;
+    static_assert(kRoom <= OutputFile::kReserveLimit);
+
+    void Start() { start_ = next_ = output_.Reserve(kRoom); }
+
+    OutputFile& output_;
+    std::uint8_t* start_ = nullptr;
+    std::uint8_t* next_ = nullptr;
+};
 
 template <bool kColor>
 void WriteBinaryValues(RunState& run) {
     OutputFile& output = run.output;
+    constexpr int kBytesPerPixel = kColor ? 3 : 1;
+    static_assert(kPixelsPerRun * kBytesPerPixel <= OutputFile::kReserveLimit);
     ForEachRunInOutputOrder(run, [&output](const EncodedPixel* pixels, int count, std::int64_t) {
-        std::uint8_t bytes[kPixelsPerPump * 3];
-        std::uint8_t* next = bytes;
-        for (int i = 0; i < count; ++i) {
-            if constexpr (kColor) {
-                *next++ = static_cast<std::uint8_t>(pixels[i] >> 16);
-                *next++ = static_cast<std::uint8_t>(pixels[i] >> 8);
-            }
-            *next++ = static_cast<std::uint8_t>(pixels[i]);
-        }
-        output.WriteBytes(bytes, static_cast<std::size_t>(next - bytes));
+        std::uint8_t* next = output.Reserve(static_cast<std::size_t>(count) * kBytesPerPixel);
+        kColor ? ColorBytes(pixels, count, next) : GreyBytes(pixels, count, next);
+        output.Commit(static_cast<std::size_t>(count) * kBytesPerPixel);
     });
 }
 
 template <bool kColor>
 void WriteHeaderValues(RunState& run) {
-    OutputFile& output = run.output;
-    // The data line is assembled in a fixed array: ten pixels of at most
-    // three values of five characters, and room for the padding of the last copy.
-    char line[kPixelsPerLine * 3 * 5 + 3];
-    static_assert(sizeof line >= kPixelsPerLine * 3 * 5 + 2, "room for the line end");
-    std::size_t length = 0;
+    static_assert(kPixelsPerLine * 3 <= kMostValuesPerLine);
+    run.output.WriteLine("{");
+    DataLine line(run.output);
     const std::int64_t pixelCount = run.info.PixelCount;
     int onLine = 0;
     ForEachRunInOutputOrder(run, [&](const EncodedPixel* pixels, int count, std::int64_t before) {
         for (int i = 0; i < count; ++i) {
             const EncodedPixel pixel = pixels[i];
-            const std::int64_t written = before + i + 1;
-            if (written == 1) {
-                output.WriteLine("{");
-            }
             if constexpr (kColor) {
-                std::memcpy(line + length, kHex.text[(pixel >> 16) & 0xFF], 8);
-                std::memcpy(line + length + 5, kHex.text[(pixel >> 8) & 0xFF], 8);
-                length += 10;
+                line.Add(static_cast<std::uint8_t>(pixel >> 16));
+                line.Add(static_cast<std::uint8_t>(pixel >> 8));
             }
-            std::memcpy(line + length, kHex.text[pixel & 0xFF], 8);
-            length += 5;
-            const bool lastPixel = written == pixelCount;
+            line.Add(static_cast<std::uint8_t>(pixel));
+            const bool lastPixel = before + i + 1 == pixelCount;
             if (++onLine == kPixelsPerLine || lastPixel) {
-                WriteDataLine(output, line, length, lastPixel);
+                line.End(lastPixel);
                 onLine = 0;
             }
         }
@@ -252,15 +277,13 @@ std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
 
 void WriteHeaderLines(OutputFile& output, std::span<const std::uint8_t> bytes, int perLine) {
     output.WriteLine("{");
-    char line[30 * 5 + 8];
-    std::size_t length = 0;
+    DataLine line(output);
     int onLine = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::memcpy(line + length, kHex.text[bytes[i]], 8);
-        length += 5;
+        line.Add(bytes[i]);
         const bool last = i + 1 == bytes.size();
         if (++onLine == perLine || last) {
-            WriteDataLine(output, line, length, last);
+            line.End(last);
             onLine = 0;
         }
     }

@@ -23,6 +23,10 @@ class RunFeedback {
     // Lets the front end handle what is pending (painting, input). Called
     // once per pixel read, so an implementation must keep it cheap.
     virtual void PumpMessages() = 0;
+    // False for a front end that has nothing to handle while a run goes on
+    // (no window): the run then never pumps, and takes its pixels a row at a
+    // time instead of one by one.
+    virtual bool NeedsPumping() const { return true; }
 };
 
 }  // namespace kestrin

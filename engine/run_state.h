@@ -49,9 +49,12 @@ inline constexpr std::int64_t kPixelDataStart = 54;
 struct RunState {
     // The stages talk to the front end through `feedback`, which keeps the
     // output on disk in step with what the front end shows.
-    explicit RunState(RunFeedback& frontEnd) : feedback(flushing_), flushing_(frontEnd, output) {}
+    explicit RunState(RunFeedback& frontEnd)
+        : feedback(flushing_), Pumping(frontEnd.NeedsPumping()), flushing_(frontEnd, output) {}
 
     RunFeedback& feedback;
+    // Asked once: whether the front end wants its pumps between pixels.
+    const bool Pumping;
     RunOptions options;
     bool HeaderMode = true;
     // Whether the reader keeps colours (else grey values): set by the format.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pixel_rows.h"
+
 #include <vector>
 
 namespace kestrin {
@@ -42,6 +44,41 @@ TEST(GreyEncoding, ShortCutAgreesWithTheFullComputationOnEveryColour) {
                 if (EncodeGrey(U8(red), U8(green), U8(blue)) !=
                     GreyByExtendedArithmetic(U8(red), U8(green), U8(blue))) {
                     ++mismatches;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The row encoders, in whichever version the machine picks, on every colour:
+// a row of all 256 blues for each red and green, at a byte offset that varies,
+// and a shorter row of the same pixels, so that vector loops meet their ends.
+TEST(RowEncoding, AgreesWithThePixelEncodersOnEveryColour) {
+    std::vector<std::uint8_t> buffer(3 * 256 + 3);
+    std::vector<EncodedPixel> grey(256), color(256);
+    std::vector<std::uint8_t> greyBytes(256), colorBytes(3 * 256);
+    long mismatches = 0;
+    for (int red = 0; red < 256; ++red) {
+        for (int green = 0; green < 256; ++green) {
+            std::uint8_t* bgr = buffer.data() + (red + green) % 4;
+            for (int blue = 0; blue < 256; ++blue) {
+                bgr[3 * blue] = U8(blue);
+                bgr[3 * blue + 1] = U8(green);
+                bgr[3 * blue + 2] = U8(red);
+            }
+            for (const int width : {256, 1 + (red * 7 + green) % 255}) {
+                EncodeGreyRow(bgr, width, grey.data());
+                EncodeColorRow(bgr, width, color.data());
+                GreyBytes(grey.data(), width, greyBytes.data());
+                ColorBytes(color.data(), width, colorBytes.data());
+                for (std::size_t blue = 0; blue < static_cast<std::size_t>(width); ++blue) {
+                    const EncodedPixel expected = EncodeGrey(U8(red), U8(green), U8(blue));
+                    mismatches += grey[blue] != expected || greyBytes[blue] != expected;
+                    mismatches += color[blue] != EncodeColor(U8(red), U8(green), U8(blue));
+                    mismatches += colorBytes[3 * blue] != red ||
+                                  colorBytes[3 * blue + 1] != green ||
+                                  colorBytes[3 * blue + 2] != blue;
                 }
             }
         }

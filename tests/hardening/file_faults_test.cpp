@@ -128,6 +128,10 @@ struct FillingDiskCase {
     const char* name;
     bool header;
     bool color;
+    // False: a front end like the command line's, which the run never pumps.
+    bool pumping = true;
+    // A first bitmap whose output fills the large buffer several times.
+    bool large = false;
 };
 
 void PrintTo(const FillingDiskCase& c, std::ostream* out) {
@@ -139,6 +143,14 @@ const FillingDiskCase kFillingDiskCases[] = {
     {"HeaderMono", true, false},
     {"BinaryColor", false, true},
     {"BinaryMono", false, false},
+    {"HeaderColorUnpumped", true, true, false},
+    {"HeaderMonoUnpumped", true, false, false},
+    {"BinaryColorUnpumped", false, true, false},
+    {"BinaryMonoUnpumped", false, false, false},
+    {"HeaderColorLarge", true, true, true, true},
+    {"BinaryMonoLarge", false, false, true, true},
+    {"HeaderColorLargeUnpumped", true, true, false, true},
+    {"BinaryMonoLargeUnpumped", false, false, false, true},
 };
 
 // For each event of a complete run, the number of output bytes the run has
@@ -211,7 +223,8 @@ TEST_P(FillingDiskTest, StopsWhereWritesOf128BytesWould) {
     // Bitmaps of several sizes, none larger than the first, and an empty file
     // for a box between them.
     const std::vector<std::string> inputs = {
-        folder.Write("c.bmp", BuildBitmap(PatternBitmap(24, 24))),
+        folder.Write("c.bmp",
+                     BuildBitmap(c.large ? PatternBitmap(300, 240) : PatternBitmap(24, 24))),
         folder.Write("empty.bmp", {}),
         folder.Write("b.bmp", BuildBitmap(PatternBitmap(12, 2))),
         folder.Write("a.bmp", BuildBitmap(PatternBitmap(5, 3))),
@@ -219,21 +232,29 @@ TEST_P(FillingDiskTest, StopsWhereWritesOf128BytesWould) {
     const std::string output = folder / (c.header ? "c.h" : "c.dat");
 
     RecordingFeedback complete;
+    complete.pumping = c.pumping;
     ASSERT_FALSE(Run(inputs, c.header, c.color, complete).ioError);
     const std::string whole = ReadFile(output);
     const std::vector<std::size_t> produced =
         ProducedBefore(complete.events, whole, c.header, c.color);
     ASSERT_EQ(complete.events.back(), "Files closed");
     ASSERT_GT(whole.size(), 4 * OutputFile::kBlockSize);
+    if (c.large) {
+        ASSERT_GT(whole.size(), OutputFile::kBufferSize);
+    }
 
     // Rooms spread over the whole output, and on either side of the ends of
-    // the first blocks and of every seventh.
+    // the first blocks, of every seventh of the first 600 and of those on
+    // either side of each multiple of the large buffer.
     std::vector<std::size_t> rooms;
     for (std::size_t room = 0; room <= whole.size() + 1; room += 1 + whole.size() / 60) {
         rooms.push_back(room);
     }
+    constexpr std::size_t kBlocksPerBuffer = OutputFile::kBufferSize / OutputFile::kBlockSize;
     for (std::size_t block = 1; block * 128 <= whole.size() + 128; ++block) {
-        if (block <= 3 || block % 7 == 0) {
+        const std::size_t inBuffer = block % kBlocksPerBuffer;
+        if (block <= 3 || (block % 7 == 0 && block <= 600) || inBuffer <= 1 ||
+            inBuffer == kBlocksPerBuffer - 1) {
             rooms.insert(rooms.end(), {block * 128 - 1, block * 128, block * 128 + 1});
         }
     }
@@ -266,6 +287,7 @@ TEST_P(FillingDiskTest, StopsWhereWritesOf128BytesWould) {
             FillingDisk::room = room;
             FillingDisk::partialWrites = partialWrites;
             RecordingFeedback feedback;
+            feedback.pumping = c.pumping;
             Result result = Run(inputs, c.header, c.color, feedback);
 
             EXPECT_EQ(feedback.events, events);

@@ -22,6 +22,7 @@ class RecordingFeedback : public RunFeedback {
     }
     void ShowOutputPath(const std::string& path) override { events.push_back("[output] " + path); }
     void PumpMessages() override { ++pumps; }
+    bool NeedsPumping() const override { return pumping; }
 
     // The log lines and boxes only, in order.
     std::vector<std::string> LogAndBoxes() const {
@@ -37,6 +38,8 @@ class RecordingFeedback : public RunFeedback {
 
     std::vector<std::string> events;
     long pumps = 0;
+    // False: a front end like the command line's, which the run never pumps.
+    bool pumping = true;
 };
 
 }  // namespace kestrin::testing
