@@ -612,11 +612,20 @@ void TForm1::WriteQueuedLog() {
     const auto started = std::chrono::steady_clock::now();
     QTextCursor end(Memo1->document());
     end.movePosition(QTextCursor::End);
-    // One edit of one text, a paragraph separator before each line: the same
-    // blocks as a new block per line, at a fraction of the cost.
+    // One edit of one text. A paragraph of the document costs far more than
+    // a line (it is created, and laid out anew whenever the width changes),
+    // so the lines go kLogLinesPerParagraph to a paragraph, separated inside
+    // it by line separators: the same line breaks on screen, in the text and
+    // on the clipboard.
     QString text;
     for (const std::string& line : queuedLog_) {
-        text += QChar::ParagraphSeparator;
+        if (linesInLastParagraph_ == kLogLinesPerParagraph) {
+            text += QChar::ParagraphSeparator;
+            linesInLastParagraph_ = 0;
+        } else {
+            text += QChar::LineSeparator;
+        }
+        ++linesInLastParagraph_;
         text += Text(line);
     }
     end.beginEditBlock();

@@ -144,6 +144,10 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
     // What adding one queued line to Memo1 took in the last large batch; the
     // pump counts the queue's cost toward its interval.
     std::chrono::steady_clock::duration logCostPerLine_{};
+    // Memo1 keeps its lines in paragraphs of this many; the last one has
+    // linesInLastParagraph_ of them (its first, empty line not counted).
+    static constexpr int kLogLinesPerParagraph = 32;
+    int linesInLastParagraph_ = 0;
 
     bool runActive_ = false;
     bool closeRequested_ = false;

@@ -8,6 +8,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
 #endif
 
 namespace kestrin::window {
@@ -76,30 +80,68 @@ std::vector<FoundBitmap> ListFolder(const std::string& folder) {
 
 #else
 
+// Asks the size of every name in `entries` of the open folder; an entry that
+// is a link, or that vanished since the listing, is marked to be passed over.
+// The calls take a few microseconds each and thousands of bitmaps are not
+// rare, so a second thread shares them where the machine has a second core.
+void AskSizes(int directoryFd, std::vector<FoundBitmap>& entries, std::vector<char>& keep) {
+    constexpr std::size_t kChunk = 256;
+    std::atomic<std::size_t> nextChunk{0};
+    auto work = [&] {
+        for (std::size_t from; (from = nextChunk.fetch_add(kChunk)) < entries.size();) {
+            const std::size_t to = std::min(from + kChunk, entries.size());
+            for (std::size_t i = from; i < to; ++i) {
+                struct stat status;
+                const bool asked = ::fstatat(directoryFd, entries[i].Name.c_str(), &status,
+                                             AT_SYMLINK_NOFOLLOW) == 0;
+                keep[i] = asked && !S_ISLNK(status.st_mode);
+                entries[i].Size = asked ? static_cast<std::uint64_t>(status.st_size) : 0;
+            }
+        }
+    };
+    std::thread helper;
+    if (entries.size() > 2 * kChunk && std::thread::hardware_concurrency() > 1) {
+        try {
+            helper = std::thread(work);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one does it all.
+        }
+    }
+    work();
+    if (helper.joinable()) {
+        helper.join();
+    }
+}
+
 std::vector<FoundBitmap> ListFolder(const std::string& folder) {
     std::vector<FoundBitmap> found;
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr) {
         return found;
     }
-    const int directoryFd = ::dirfd(directory);
     while (const dirent* entry = ::readdir(directory)) {
         std::string name = entry->d_name;
         // The listing already tells a link apart on most file systems.
         if (entry->d_type == DT_LNK || !NamedLikeBitmap(name)) {
             continue;
         }
-        // The size is asked of the open folder, so the folder's own path is
-        // not looked up again for every entry.
-        struct stat status;
-        // An entry that vanished since the listing is passed over like a link.
-        if (::fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            S_ISLNK(status.st_mode)) {
-            continue;
-        }
-        found.push_back({std::move(name), static_cast<std::uint64_t>(status.st_size)});
+        found.push_back({std::move(name), 0});
     }
+    // The sizes are asked of the open folder, so the folder's own path is not
+    // looked up again for every entry.
+    std::vector<char> keep(found.size());
+    AskSizes(::dirfd(directory), found, keep);
     ::closedir(directory);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (keep[i]) {
+            if (kept != i) {
+                found[kept] = std::move(found[i]);
+            }
+            ++kept;
+        }
+    }
+    found.resize(kept);
     return found;
 }
 

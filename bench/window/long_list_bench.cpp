@@ -115,6 +115,11 @@ double TimeProgram(const std::vector<std::string>& arguments) {
     return Milliseconds(Clock::now() - started);
 }
 
+// The lines in Memo1, which keeps several to a paragraph.
+int LogLines(const BenchForm& form) {
+    return static_cast<int>(form.Memo1->toPlainText().count(QLatin1Char('\n'))) + 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -184,7 +189,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const long rssSelected = StatusKilobytes("VmRSS");
-    const int linesBefore = form.Memo1->document()->blockCount();
+    const int linesBefore = LogLines(form);
 
     kestrin::bench::Probe probe;
     double runMs = 0;
@@ -228,7 +233,7 @@ int main(int argc, char* argv[]) {
     }
 
     const QTextDocument* log = form.Memo1->document();
-    const int logLines = log->blockCount();
+    const int logLines = LogLines(form);
     const int logChars = log->characterCount();
     const long rssAfter = StatusKilobytes("VmRSS");
     const long peak = StatusKilobytes("VmHWM");

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <cstdio>
 #include <fstream>
 
 #include "application_title.h"
@@ -243,6 +246,39 @@ class DiscoveryTest : public QObject {
         QCOMPARE(
             QString::fromStdString(kestrin::window::ApplicationTitle(executable.toStdString())),
             title);
+    }
+
+    // Hundreds of entries: the sizes are asked in shares, the links among
+    // them still passed over; the log's lines, many more than one paragraph
+    // of Memo1 holds, read and copy as one line each.
+    void manyEntries() {
+        TempFolder folder;
+        const std::string dir = folder.Path().string();
+        QStringList expectedLog = {".bmp files found :"};
+        QStringList expectedList;
+        int number = 0;
+        for (int i = 0; i < 1500; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "b%04d.bmp", i);
+            if (i % 97 == 5) {
+                std::filesystem::create_symlink(folder.Path() / "b0000.bmp", folder.Path() / name);
+                continue;
+            }
+            const std::size_t size = static_cast<std::size_t>(i % 53);
+            WriteSized(folder, name, size);
+            expectedLog << QString("%1 : %2 ( Grösse=%3 Bytes )").arg(++number).arg(name).arg(size);
+            expectedList << QString::fromStdString(dir + "/" + name);
+        }
+        WindowUnderTest window(dir);
+        TForm1& form = *window.Form;
+        QCOMPARE(MemoLinesFrom(form, 2).mid(0, expectedLog.size()), expectedLog);
+        QCOMPARE(ListEntries(form), expectedList);
+        QCOMPARE(form.StatusText(), QString("Ready. %1 files found.").arg(number));
+
+        form.Memo1->selectAll();
+        form.Memo1->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), form.Memo1->toPlainText());
+        QCOMPARE(QGuiApplication::clipboard()->text().split('\n'), MemoLines(form));
     }
 
     void unreadableFolderYieldsNothing() {
