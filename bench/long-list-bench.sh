@@ -11,7 +11,7 @@
 # than PEAK_LIMIT_KB (default: the peak measured before the log was batched,
 # on a 2-core Debian machine under Xvfb); the first paint with COUNT bitmaps
 # within 2.5x of the first paint with one.
-# Usage: bench/long-list-bench.sh [BUILD_DIR] [COUNT]
+# Usage: bench/long-list-bench.sh [BUILD_DIR] [COUNT]   (RUNS=N: runs per side, default 5)
 set -euo pipefail
 
 build=${1:-build}
@@ -32,15 +32,25 @@ else
     run() { QT_QPA_PLATFORM=offscreen "$bench" "$@" 2>/dev/null; }
     platform="offscreen"
 fi
-one=$(run 1 8 "$convert")
-many=$(run "$count" 8 "$convert")
+# Each side is started RUNS times, alternately, and each figure is the median
+# of its runs: one start-up of a window on a shared machine says little.
+runs=${RUNS:-5}
+one=""
+many=""
+for _ in $(seq "$runs"); do
+    one+="$(run 1 8 "$convert")"$'\n'
+    many+="$(run "$count" 8 "$convert")"$'\n'
+done
 
-python3 - "$one" "$many" "$platform" "$peak_limit" <<'PY'
-import sys
-def parse(line):
-    return {k: float(x) for k, x in (pair.split("=") for pair in line.split())}
+python3 - "$one" "$many" "$platform" "$peak_limit" "$runs" <<'PY'
+import statistics, sys
+def parse(lines):
+    runs = [{k: float(x) for k, x in (pair.split("=") for pair in line.split())}
+            for line in lines.splitlines() if line.strip()]
+    return {k: statistics.median(run[k] for run in runs) for k in runs[0]}
 one, many, platform = parse(sys.argv[1]), parse(sys.argv[2]), sys.argv[3]
 peak_limit = float(sys.argv[4])
+print(f"medians of {sys.argv[5]} runs each")
 n = int(many["count"])
 print(f"Long list: {n} bitmaps of 8 x 8, all selected, one Convert (Header, Color) ({platform})")
 print(f"{'':36}{'1 bitmap':>12}{f'{n} bitmaps':>16}")

@@ -154,6 +154,17 @@ TForm1::TForm1(kestrin::window::WindowEnvironment environment, QWidget* parent)
       environment_(std::move(environment)),
       pump_(environment_.Pump),
       applicationTitle_(kestrin::window::ApplicationTitle(environment_.ExecutablePath)) {
+    std::vector<std::string> openedFiles;
+    if (!environment_.OpenPath.empty()) {
+        const kestrin::window::OpenedPath opened =
+            kestrin::window::OpenedPathOf(environment_.OpenPath);
+        openedDir_ = opened.Dir;
+        if (!opened.File.empty()) {
+            openedFiles.push_back(opened.File);
+        }
+    }
+    StartEarlySearch();
+
     InitWindowResources();
     pump_.SetBeforeEvents([this] { WriteQueuedLog(); },
                           [this] {
@@ -183,15 +194,6 @@ TForm1::TForm1(kestrin::window::WindowEnvironment environment, QWidget* parent)
         field->installEventFilter(this);
     }
 
-    std::vector<std::string> openedFiles;
-    if (!environment_.OpenPath.empty()) {
-        const kestrin::window::OpenedPath opened =
-            kestrin::window::OpenedPathOf(environment_.OpenPath);
-        openedDir_ = opened.Dir;
-        if (!opened.File.empty()) {
-            openedFiles.push_back(opened.File);
-        }
-    }
     Handle(&TForm1::FormCreate);
     SelectOpenedFiles(openedFiles);
 }
@@ -354,6 +356,19 @@ TForm1::SearchFolder TForm1::FolderToSearch() const {
     return {own.Dir, own.FromExecutablePath};
 }
 
+void TForm1::StartEarlySearch() {
+    earlySearchFolder_ = kestrin::window::FolderPath(FolderToSearch().Dir);
+    earlySearch_ = std::make_unique<kestrin::window::BitmapSearch>(earlySearchFolder_, true);
+}
+
+std::unique_ptr<kestrin::window::BitmapSearch> TForm1::SearchBitmaps(const std::string& folder) {
+    std::unique_ptr<kestrin::window::BitmapSearch> early = std::move(earlySearch_);
+    if (early && folder == earlySearchFolder_) {
+        return early;
+    }
+    return std::make_unique<kestrin::window::BitmapSearch>(folder, true);
+}
+
 void TForm1::OpenPaths(const std::vector<std::string>& paths) {
     const kestrin::window::OpenedPath first = kestrin::window::OpenedPathOf(paths.front());
     std::vector<std::string> files;
@@ -509,23 +524,36 @@ void TForm1::FormCreate() {
     Edit1->setText(Text(programDir_));
     ChangeDirectory(programDir_);
 
-    std::int32_t found = 0;
-    // The items go into the list in one call: one at a time, the list
-    // updates itself for each.
+    // The list is filled while the sizes for the log are still being asked;
+    // the few entries the sizes leave out are taken out of it again.
+    const std::unique_ptr<BitmapSearch> search = SearchBitmaps(FolderPath(programDir_));
+    const std::vector<std::string>& names = search->Names();
     QStringList items;
-    for (const FoundBitmap& bitmap : FindBitmaps(FolderPath(programDir_))) {
-        const std::string path = programDir_ + kPathSeparator + bitmap.Name;
+    items.reserve(static_cast<qsizetype>(names.size()));
+    const QString folderPrefix = Text(programDir_ + kPathSeparator);
+    for (const std::string& name : names) {
+        items.push_back(folderPrefix + Text(name));
+    }
+    // In one call: one at a time, the list updates itself for each.
+    const int firstRow = ListBox1->count();
+    ListBox1->addItems(items);
+    const std::vector<FoundBitmap> bitmaps = search->TakeFound();
+    const std::vector<std::size_t>& leftOut = search->LeftOut();
+    for (auto row = leftOut.rbegin(); row != leftOut.rend(); ++row) {
+        delete ListBox1->takeItem(firstRow + static_cast<int>(*row));
+    }
+
+    std::int32_t found = 0;
+    for (const FoundBitmap& bitmap : bitmaps) {
         if (found == 0) {
             AppendLog(".bmp files found :");
-            Edit1->setText(Text(path));
+            Edit1->setText(Text(programDir_ + kPathSeparator + bitmap.Name));
         }
         ++found;
         AppendLog(std::to_string(found) + " : " + bitmap.Name +
                   " ( Grösse=" + std::to_string(bitmap.Size) + " Bytes )");
-        items.push_back(Text(path));
         selectedCount_ = 1;
     }
-    ListBox1->addItems(items);
 
     if (found == 0) {
         AppendLog("no BMP files found in directory...");

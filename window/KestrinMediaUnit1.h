@@ -3,10 +3,12 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bitmap_search.h"
 #include "error_box.h"
 #include "message_pump.h"
 #include "radio_group.h"
@@ -122,6 +124,11 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
         bool Logged = false;
     };
     SearchFolder FolderToSearch() const;
+    // A folder of thousands of bitmaps takes longer to list than the window
+    // takes to build, so the first listing starts before the controls are
+    // made and FormCreate takes it over when it is of the folder it searches.
+    void StartEarlySearch();
+    std::unique_ptr<kestrin::window::BitmapSearch> SearchBitmaps(const std::string& folder);
     // Searches anew: the folder of `paths` (a folder, or files in one
     // folder), selecting the files among the entries found.
     void OpenPaths(const std::vector<std::string>& paths);
@@ -155,4 +162,6 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
     bool searching_ = false;
     // The folder named on the command line or dropped last, if any.
     std::optional<std::string> openedDir_;
+    std::string earlySearchFolder_;
+    std::unique_ptr<kestrin::window::BitmapSearch> earlySearch_;
 };

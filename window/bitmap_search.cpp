@@ -9,10 +9,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <atomic>
-#include <system_error>
-#include <thread>
 #endif
+
+#include <system_error>
 
 namespace kestrin::window {
 
@@ -80,44 +79,11 @@ std::vector<FoundBitmap> ListFolder(const std::string& folder) {
 
 #else
 
-// Asks the size of every name in `entries` of the open folder; an entry that
-// is a link, or that vanished since the listing, is marked to be passed over.
-// The calls take a few microseconds each and thousands of bitmaps are not
-// rare, so a second thread shares them where the machine has a second core.
-void AskSizes(int directoryFd, std::vector<FoundBitmap>& entries, std::vector<char>& keep) {
-    constexpr std::size_t kChunk = 256;
-    std::atomic<std::size_t> nextChunk{0};
-    auto work = [&] {
-        for (std::size_t from; (from = nextChunk.fetch_add(kChunk)) < entries.size();) {
-            const std::size_t to = std::min(from + kChunk, entries.size());
-            for (std::size_t i = from; i < to; ++i) {
-                struct stat status;
-                const bool asked = ::fstatat(directoryFd, entries[i].Name.c_str(), &status,
-                                             AT_SYMLINK_NOFOLLOW) == 0;
-                keep[i] = asked && !S_ISLNK(status.st_mode);
-                entries[i].Size = asked ? static_cast<std::uint64_t>(status.st_size) : 0;
-            }
-        }
-    };
-    std::thread helper;
-    if (entries.size() > 2 * kChunk && std::thread::hardware_concurrency() > 1) {
-        try {
-            helper = std::thread(work);
-        } catch (const std::system_error&) {
-            // No thread to be had: this one does it all.
-        }
-    }
-    work();
-    if (helper.joinable()) {
-        helper.join();
-    }
-}
-
-std::vector<FoundBitmap> ListFolder(const std::string& folder) {
-    std::vector<FoundBitmap> found;
-    DIR* directory = ::opendir(folder.c_str());
+// The folder's entries named like bitmaps; false when the folder cannot be
+// read.
+bool ListNames(DIR* directory, std::vector<std::string>& names) {
     if (directory == nullptr) {
-        return found;
+        return false;
     }
     while (const dirent* entry = ::readdir(directory)) {
         std::string name = entry->d_name;
@@ -125,24 +91,9 @@ std::vector<FoundBitmap> ListFolder(const std::string& folder) {
         if (entry->d_type == DT_LNK || !NamedLikeBitmap(name)) {
             continue;
         }
-        found.push_back({std::move(name), 0});
+        names.push_back(std::move(name));
     }
-    // The sizes are asked of the open folder, so the folder's own path is not
-    // looked up again for every entry.
-    std::vector<char> keep(found.size());
-    AskSizes(::dirfd(directory), found, keep);
-    ::closedir(directory);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (keep[i]) {
-            if (kept != i) {
-                found[kept] = std::move(found[i]);
-            }
-            ++kept;
-        }
-    }
-    found.resize(kept);
-    return found;
+    return true;
 }
 
 #endif
@@ -150,11 +101,114 @@ std::vector<FoundBitmap> ListFolder(const std::string& folder) {
 }  // namespace
 
 std::vector<FoundBitmap> FindBitmaps(const std::string& folder) {
-    std::vector<FoundBitmap> found = ListFolder(folder);
-    // std::string compares its characters as unsigned bytes.
-    std::sort(found.begin(), found.end(),
-              [](const FoundBitmap& a, const FoundBitmap& b) { return a.Name < b.Name; });
+    BitmapSearch search(folder, /*beside=*/false);
+    return search.TakeFound();
+}
+
+BitmapSearch::BitmapSearch(std::string folder, bool beside)
+    : namesReady_(namesPromise_.get_future()) {
+    if (beside) {
+        try {
+            worker_ = std::thread([this, folder] {
+                List(folder);
+                AskSizes();
+            });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: the listing is done here and now.
+        }
+    }
+    List(folder);
+}
+
+BitmapSearch::~BitmapSearch() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+#ifndef _WIN32
+    if (directory_ != nullptr) {
+        ::closedir(static_cast<DIR*>(directory_));
+    }
+#endif
+}
+
+const std::vector<std::string>& BitmapSearch::Names() {
+    namesReady_.wait();
+    return names_;
+}
+
+std::vector<FoundBitmap> BitmapSearch::TakeFound() {
+    namesReady_.get();  // raises what the listing met
+    // This thread shares in asking the sizes, then waits for the other.
+    AskSizes();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    std::vector<FoundBitmap> found;
+    found.reserve(names_.size());
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (keep_[i]) {
+            found.push_back({std::move(names_[i]), sizes_[i]});
+        } else {
+            leftOut_.push_back(i);
+        }
+    }
+    names_.clear();
     return found;
+}
+
+void BitmapSearch::List(const std::string& folder) {
+    try {
+#ifdef _WIN32
+        std::vector<FoundBitmap> listed = ListFolder(folder);
+        std::sort(listed.begin(), listed.end(),
+                  [](const FoundBitmap& a, const FoundBitmap& b) { return a.Name < b.Name; });
+        for (FoundBitmap& entry : listed) {
+            names_.push_back(std::move(entry.Name));
+            sizes_.push_back(entry.Size);
+        }
+        keep_.assign(names_.size(), 1);
+        nextChunk_ = names_.size();  // nothing left to ask
+#else
+        DIR* directory = ::opendir(folder.c_str());
+        directory_ = directory;
+        ListNames(directory, names_);
+        // std::string compares its characters as unsigned bytes.
+        std::sort(names_.begin(), names_.end());
+        sizes_.assign(names_.size(), 0);
+        keep_.assign(names_.size(), 0);
+#endif
+        namesPromise_.set_value();
+    } catch (...) {
+        // Out of memory, say: whoever waits gets the error.
+        names_.clear();
+        nextChunk_ = 0;
+        namesPromise_.set_exception(std::current_exception());
+    }
+}
+
+void BitmapSearch::AskSizes() {
+#ifndef _WIN32
+    // A few microseconds each; taken a chunk at a time by whichever thread
+    // is free. Asked of the open folder, so that its own path is not looked
+    // up again for every entry; an entry that is a link, or that vanished
+    // since the listing, is left out.
+    if (directory_ == nullptr) {
+        return;
+    }
+    const int folder = ::dirfd(static_cast<DIR*>(directory_));
+    constexpr std::size_t kChunk = 128;
+    for (std::size_t from; (from = nextChunk_.fetch_add(kChunk)) < names_.size();) {
+        const std::size_t to = std::min(from + kChunk, names_.size());
+        for (std::size_t i = from; i < to; ++i) {
+            struct stat status;
+            const bool asked =
+                ::fstatat(folder, names_[i].c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+            keep_[i] = asked && !S_ISLNK(status.st_mode);
+            sizes_[i] = asked ? static_cast<std::uint64_t>(status.st_size) : 0;
+        }
+    }
+#endif
 }
 
 }  // namespace kestrin::window

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrin::window {
@@ -17,5 +20,39 @@ struct FoundBitmap {
 // Windows, every entry with an attribute outside 0x1FF) are passed over. A
 // folder that cannot be read yields nothing.
 std::vector<FoundBitmap> FindBitmaps(const std::string& folder);
+
+// The same search in two steps, so that the caller can go on meanwhile: the
+// names first, then, with the caller's thread sharing the work, their sizes.
+// With `beside`, a thread of its own starts on both at once.
+class BitmapSearch {
+  public:
+    BitmapSearch(std::string folder, bool beside);
+    ~BitmapSearch();
+    BitmapSearch(const BitmapSearch&) = delete;
+    BitmapSearch& operator=(const BitmapSearch&) = delete;
+
+    // The names in the order of FindBitmaps. Among them may be some that
+    // TakeFound() leaves out: a link that the listing could not tell apart,
+    // an entry that vanished since.
+    const std::vector<std::string>& Names();
+    // What FindBitmaps gives; once only, and Names() is void afterwards.
+    std::vector<FoundBitmap> TakeFound();
+    // After TakeFound(): where in Names() the entries it left out were.
+    const std::vector<std::size_t>& LeftOut() const { return leftOut_; }
+
+  private:
+    void List(const std::string& folder);
+    void AskSizes();
+
+    std::promise<void> namesPromise_;
+    std::shared_future<void> namesReady_;
+    void* directory_ = nullptr;  // the open folder, where the system has one
+    std::vector<std::string> names_;
+    std::vector<std::uint64_t> sizes_;
+    std::vector<char> keep_;
+    std::vector<std::size_t> leftOut_;
+    std::atomic<std::size_t> nextChunk_{0};
+    std::thread worker_;
+};
 
 }  // namespace kestrin::window

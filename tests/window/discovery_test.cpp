@@ -281,6 +281,28 @@ class DiscoveryTest : public QObject {
         QCOMPARE(QGuiApplication::clipboard()->text().split('\n'), MemoLines(form));
     }
 
+    // The names come before the sizes; what has vanished or become a link
+    // by the time its size is asked is left out, and said where it was.
+    void searchInTwoSteps() {
+        TempFolder folder;
+        WriteSized(folder, "a.bmp", 1);
+        WriteSized(folder, "b.bmp", 2);
+        WriteSized(folder, "c.bmp", 3);
+        WriteSized(folder, "d.bmp", 4);
+        kestrin::window::BitmapSearch search(folder.Path().string(), /*beside=*/false);
+        QCOMPARE(search.Names(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
+        std::filesystem::remove(folder.Path() / "b.bmp");
+        std::filesystem::remove(folder.Path() / "c.bmp");
+        std::filesystem::create_symlink(folder.Path() / "a.bmp", folder.Path() / "c.bmp");
+        const std::vector<FoundBitmap> found = search.TakeFound();
+        QCOMPARE(found.size(), std::size_t{2});
+        QCOMPARE(found[0].Name, std::string("a.bmp"));
+        QCOMPARE(found[0].Size, std::uint64_t{1});
+        QCOMPARE(found[1].Name, std::string("d.bmp"));
+        QCOMPARE(found[1].Size, std::uint64_t{4});
+        QCOMPARE(search.LeftOut(), (std::vector<std::size_t>{1, 2}));
+    }
+
     void unreadableFolderYieldsNothing() {
         QVERIFY(kestrin::window::FindBitmaps("/nonexistent-kestrin-folder").empty());
         TempFolder folder;
