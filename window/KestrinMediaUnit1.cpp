@@ -169,7 +169,7 @@ TForm1::TForm1(kestrin::window::WindowEnvironment environment, QWidget* parent)
     pump_.SetBeforeEvents([this] { WriteQueuedLog(); },
                           [this] {
                               return logCostPerLine_ *
-                                     static_cast<std::chrono::steady_clock::rep>(queuedLog_.size());
+                                     static_cast<std::chrono::steady_clock::rep>(queuedLines_);
                           });
     setWindowTitle(QStringLiteral("Kestrin Media Converter V3.2"));
     setWindowIcon(QIcon(QStringLiteral(":/kestrin/kestrin-media-converter.png")));
@@ -530,9 +530,13 @@ void TForm1::FormCreate() {
     const std::vector<std::string>& names = search->Names();
     QStringList items;
     items.reserve(static_cast<qsizetype>(names.size()));
-    const QString folderPrefix = Text(programDir_ + kPathSeparator);
+    // One buffer for every path, so that an entry costs one allocation.
+    std::string path = programDir_ + kPathSeparator;
+    const std::size_t folderLength = path.size();
     for (const std::string& name : names) {
-        items.push_back(folderPrefix + Text(name));
+        path.resize(folderLength);
+        path += name;
+        items.push_back(Text(path));
     }
     // In one call: one at a time, the list updates itself for each.
     const int firstRow = ListBox1->count();
@@ -544,14 +548,16 @@ void TForm1::FormCreate() {
     }
 
     std::int32_t found = 0;
+    std::string line;
     for (const FoundBitmap& bitmap : bitmaps) {
         if (found == 0) {
             AppendLog(".bmp files found :");
             Edit1->setText(Text(programDir_ + kPathSeparator + bitmap.Name));
         }
         ++found;
-        AppendLog(std::to_string(found) + " : " + bitmap.Name +
-                  " ( Grösse=" + std::to_string(bitmap.Size) + " Bytes )");
+        line.assign(std::to_string(found)).append(" : ").append(bitmap.Name);
+        line.append(" ( Grösse=").append(std::to_string(bitmap.Size)).append(" Bytes )");
+        AppendLog(line);
         selectedCount_ = 1;
     }
 
@@ -630,32 +636,36 @@ void TForm1::ConvBtnClick() {
 }
 
 void TForm1::AppendLog(const std::string& text) {
-    queuedLog_.push_back(text);
+    queuedLog_ += '\n';
+    queuedLog_ += text;
+    ++queuedLines_;
 }
 
 void TForm1::WriteQueuedLog() {
-    if (queuedLog_.empty()) {
+    if (queuedLines_ == 0) {
         return;
     }
     const auto started = std::chrono::steady_clock::now();
-    QTextCursor end(Memo1->document());
-    end.movePosition(QTextCursor::End);
     // One edit of one text. A paragraph of the document costs far more than
     // a line (it is created, and laid out anew whenever the width changes),
     // so the lines go kLogLinesPerParagraph to a paragraph, separated inside
     // it by line separators: the same line breaks on screen, in the text and
     // on the clipboard.
-    QString text;
-    for (const std::string& line : queuedLog_) {
+    QString text = Text(queuedLog_);
+    for (QChar& character : text) {
+        if (character != QLatin1Char('\n')) {
+            continue;
+        }
         if (linesInLastParagraph_ == kLogLinesPerParagraph) {
-            text += QChar::ParagraphSeparator;
+            character = QChar::ParagraphSeparator;
             linesInLastParagraph_ = 0;
         } else {
-            text += QChar::LineSeparator;
+            character = QChar::LineSeparator;
         }
         ++linesInLastParagraph_;
-        text += Text(line);
     }
+    QTextCursor end(Memo1->document());
+    end.movePosition(QTextCursor::End);
     end.beginEditBlock();
     end.insertText(text);
     end.endEditBlock();
@@ -663,11 +673,12 @@ void TForm1::WriteQueuedLog() {
     Memo1->ensureCursorVisible();
     // A small batch is mostly fixed cost and says little about the next one.
     constexpr std::size_t kMeasuredBatch = 64;
-    if (queuedLog_.size() >= kMeasuredBatch) {
+    if (queuedLines_ >= kMeasuredBatch) {
         logCostPerLine_ = (std::chrono::steady_clock::now() - started) /
-                          static_cast<std::chrono::steady_clock::rep>(queuedLog_.size());
+                          static_cast<std::chrono::steady_clock::rep>(queuedLines_);
     }
     queuedLog_.clear();
+    queuedLines_ = 0;
 }
 
 void TForm1::SetStatus(const std::string& text) {
