@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The engine's benchmarks: the four modes beside their floors, kestrin-convert
-# beside `xxd -i` on the same bitmap, and the peak memory of kestrin-convert;
+# The engine's benchmarks: the four modes beside the plainest converter and
+# beside a plain copy of their bytes, kestrin-convert beside `xxd -i` on the
+# same bitmap, and the peak memory of kestrin-convert;
 # then the window's benchmarks. Every target is a ratio measured in this run;
 # each one missed prints a line that starts with "MISSED".
 set -euo pipefail

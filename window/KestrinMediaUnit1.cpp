@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -548,16 +549,21 @@ void TForm1::FormCreate() {
     }
 
     std::int32_t found = 0;
-    std::string line;
     for (const FoundBitmap& bitmap : bitmaps) {
         if (found == 0) {
             AppendLog(".bmp files found :");
             Edit1->setText(Text(programDir_ + kPathSeparator + bitmap.Name));
         }
         ++found;
-        line.assign(std::to_string(found)).append(" : ").append(bitmap.Name);
-        line.append(" ( Grösse=").append(std::to_string(bitmap.Size)).append(" Bytes )");
-        AppendLog(line);
+        // Straight into the queue: with thousands of entries, every
+        // temporary string shows in the time to the first paint.
+        char number[24];
+        queuedLog_ += '\n';
+        queuedLog_.append(number, std::to_chars(number, number + sizeof number, found).ptr);
+        queuedLog_.append(" : ").append(bitmap.Name).append(" ( Grösse=");
+        queuedLog_.append(number, std::to_chars(number, number + sizeof number, bitmap.Size).ptr);
+        queuedLog_.append(" Bytes )");
+        ++queuedLines_;
         selectedCount_ = 1;
     }
 
