@@ -122,22 +122,11 @@ template <typename WriteRun>
 void ForEachRunInOutputOrder(RunState& run, WriteRun write) {
     const std::int64_t width = run.info.Width;
     RunFeedback& feedback = run.feedback;
+    const bool pumping = run.Pumping;
     std::int64_t written = 0;
-    if (!run.Pumping) {
-        for (std::int64_t row = run.info.Height; row >= 1; --row) {
-            const EncodedPixel* pixel = &run.pixels.At((row - 1) * width + 1);
-            for (std::int64_t left = width; left > 0;) {
-                const std::int64_t count = left < kPixelsPerRun ? left : kPixelsPerRun;
-                write(pixel, static_cast<int>(count), written);
-                pixel += count;
-                written += count;
-                left -= count;
-            }
-        }
-        return;
-    }
-    // Pixels that may still be written before the next pump.
-    std::int64_t untilPump = kPixelsPerPump - 1;
+    // Pixels that may still be written before the next pump; without pumps,
+    // the longest run.
+    std::int64_t untilPump = pumping ? kPixelsPerPump - 1 : kPixelsPerRun;
     for (std::int64_t row = run.info.Height; row >= 1; --row) {
         const EncodedPixel* pixel = &run.pixels.At((row - 1) * width + 1);
         for (std::int64_t left = width; left > 0;) {
@@ -150,7 +139,9 @@ void ForEachRunInOutputOrder(RunState& run, WriteRun write) {
             pixel += count;
             written += count;
             left -= count;
-            untilPump -= count;
+            if (pumping) {
+                untilPump -= count;
+            }
         }
     }
 }
