@@ -79,11 +79,10 @@ std::vector<FoundBitmap> ListFolder(const std::string& folder) {
 
 #else
 
-// The folder's entries named like bitmaps; false when the folder cannot be
-// read.
-bool ListNames(DIR* directory, std::vector<std::string>& names) {
+// The folder's entries named like bitmaps; none when it could not be opened.
+void ListNames(DIR* directory, std::vector<std::string>& names) {
     if (directory == nullptr) {
-        return false;
+        return;
     }
     while (const dirent* entry = ::readdir(directory)) {
         std::string name = entry->d_name;
@@ -93,7 +92,6 @@ bool ListNames(DIR* directory, std::vector<std::string>& names) {
         }
         names.push_back(std::move(name));
     }
-    return true;
 }
 
 #endif
@@ -168,7 +166,6 @@ void BitmapSearch::List(const std::string& folder) {
             sizes_.push_back(entry.Size);
         }
         keep_.assign(names_.size(), 1);
-        nextChunk_ = names_.size();  // nothing left to ask
 #else
         DIR* directory = ::opendir(folder.c_str());
         directory_ = directory;
@@ -182,7 +179,6 @@ void BitmapSearch::List(const std::string& folder) {
     } catch (...) {
         // Out of memory, say: whoever waits gets the error.
         names_.clear();
-        nextChunk_ = 0;
         namesPromise_.set_exception(std::current_exception());
     }
 }
