@@ -223,8 +223,10 @@ TEST_P(FillingDiskTest, StopsWhereWritesOf128BytesWould) {
     // Bitmaps of several sizes, none larger than the first, and an empty file
     // for a box between them.
     const std::vector<std::string> inputs = {
-        folder.Write("c.bmp",
-                     BuildBitmap(c.large ? PatternBitmap(300, 240) : PatternBitmap(24, 24))),
+        // Large: over twice the output's buffer in the mode's bytes.
+        folder.Write("c.bmp", BuildBitmap(!c.large   ? PatternBitmap(24, 24)
+                                          : c.header ? PatternBitmap(100, 100)
+                                                     : PatternBitmap(400, 340))),
         folder.Write("empty.bmp", {}),
         folder.Write("b.bmp", BuildBitmap(PatternBitmap(12, 2))),
         folder.Write("a.bmp", BuildBitmap(PatternBitmap(5, 3))),
@@ -240,7 +242,7 @@ TEST_P(FillingDiskTest, StopsWhereWritesOf128BytesWould) {
     ASSERT_EQ(complete.events.back(), "Files closed");
     ASSERT_GT(whole.size(), 4 * OutputFile::kBlockSize);
     if (c.large) {
-        ASSERT_GT(whole.size(), OutputFile::kBufferSize);
+        ASSERT_GT(whole.size(), 2 * OutputFile::kBufferSize);
     }
 
     // Rooms spread over the whole output, and on either side of the ends of
