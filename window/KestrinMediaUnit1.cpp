@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -71,6 +70,7 @@ WindowEnvironment WindowEnvironment::ForThisProcess() {
 
 namespace {
 
+using kestrin::window::TListBox;
 using kestrin::window::TRadioGroup;
 
 constexpr int kClientWidth = 658;
@@ -224,12 +224,12 @@ void TForm1::CreateControls() {
 
     Edit1 = MakeEdit(QString(), QRect(96, 24, 415, 21), this);
 
-    ListBox1 = new QListWidget(this);
+    ListBox1 = new TListBox(this);
     ListBox1->setGeometry(24, 70, 487, 147);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setUniformItemSizes(true);
     ListBox1->setItemDelegate(new FixedHeightItems(ListBox1));
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(ListBox1, &TListBox::itemSelectionChanged, this, [this] {
         if (!selectingByProgram_) {
             Handle(&TForm1::ListBox1Click);
         }
@@ -383,7 +383,7 @@ void TForm1::OpenPaths(const std::vector<std::string>& paths) {
 
     searching_ = true;
     selectingByProgram_ = true;
-    ListBox1->clear();
+    ListBox1->Clear();
     selectingByProgram_ = false;
     selectedCount_ = 0;
     Handle(&TForm1::FormCreate);
@@ -404,10 +404,9 @@ void TForm1::SelectOpenedFiles(const std::vector<std::string>& files) {
     selectingByProgram_ = true;
     ListBox1->clearSelection();
     for (int row = ListBox1->count() - 1; row >= 0; --row) {
-        QListWidgetItem* item = ListBox1->item(row);
-        if (std::find(files.begin(), files.end(), item->text().toStdString()) != files.end()) {
-            item->setSelected(true);
-            ListBox1->setCurrentItem(item, QItemSelectionModel::Select);
+        if (std::find(files.begin(), files.end(), ListBox1->Path(row)) != files.end()) {
+            ListBox1->SetSelected(row, true);
+            ListBox1->SetCurrentRow(row, QItemSelectionModel::Select);
         }
     }
     selectingByProgram_ = false;
@@ -525,31 +524,12 @@ void TForm1::FormCreate() {
     Edit1->setText(Text(programDir_));
     ChangeDirectory(programDir_);
 
-    // The list is filled while the sizes for the log are still being asked;
-    // the few entries the sizes leave out are taken out of it again.
     const std::unique_ptr<BitmapSearch> search = SearchBitmaps(FolderPath(programDir_));
-    const std::vector<std::string>& names = search->Names();
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(names.size()));
-    // One buffer for every path, so that an entry costs one allocation.
-    std::string path = programDir_ + kPathSeparator;
-    const std::size_t folderLength = path.size();
-    for (const std::string& name : names) {
-        path.resize(folderLength);
-        path += name;
-        items.push_back(Text(path));
-    }
-    // In one call: one at a time, the list updates itself for each.
-    const int firstRow = ListBox1->count();
-    ListBox1->addItems(items);
-    const std::vector<FoundBitmap> bitmaps = search->TakeFound();
-    const std::vector<std::size_t>& leftOut = search->LeftOut();
-    for (auto row = leftOut.rbegin(); row != leftOut.rend(); ++row) {
-        delete ListBox1->takeItem(firstRow + static_cast<int>(*row));
-    }
-
+    std::vector<FoundBitmap> bitmaps = search->TakeFound();
+    std::vector<std::string> names;
+    names.reserve(bitmaps.size());
     std::int32_t found = 0;
-    for (const FoundBitmap& bitmap : bitmaps) {
+    for (FoundBitmap& bitmap : bitmaps) {
         if (found == 0) {
             AppendLog(".bmp files found :");
             Edit1->setText(Text(programDir_ + kPathSeparator + bitmap.Name));
@@ -565,7 +545,9 @@ void TForm1::FormCreate() {
         queuedLog_.append(" Bytes )");
         ++queuedLines_;
         selectedCount_ = 1;
+        names.push_back(std::move(bitmap.Name));
     }
+    ListBox1->SetEntries(programDir_ + kPathSeparator, std::move(names));
 
     if (found == 0) {
         AppendLog("no BMP files found in directory...");
@@ -573,7 +555,7 @@ void TForm1::FormCreate() {
         Edit1->clear();
     } else {
         selectingByProgram_ = true;
-        ListBox1->setCurrentRow(0);
+        ListBox1->SetCurrentRow(0, QItemSelectionModel::SelectCurrent);
         selectingByProgram_ = false;
         SetStatus("Ready. " + std::to_string(found) + " files found.");
     }
@@ -591,12 +573,8 @@ void TForm1::FormCreate() {
 
 void TForm1::ListBox1Click() {
     std::size_t selected = 0;
-    for (int row = 0; row < ListBox1->count(); ++row) {
-        const QListWidgetItem* item = ListBox1->item(row);
-        if (!item->isSelected()) {
-            continue;
-        }
-        std::string path = item->text().toStdString();
+    for (const int row : ListBox1->SelectedRows()) {
+        std::string path = ListBox1->Path(row);
         if (selected < selectedFiles_.size()) {
             selectedFiles_[selected] = std::move(path);
         } else {

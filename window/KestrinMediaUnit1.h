@@ -10,6 +10,7 @@
 
 #include "bitmap_search.h"
 #include "error_box.h"
+#include "list_box.h"
 #include "message_pump.h"
 #include "radio_group.h"
 #include "run_feedback.h"
@@ -22,7 +23,6 @@ class QMimeData;
 class QShowEvent;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -62,7 +62,7 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
     QPushButton* QuitBtn;
     QPlainTextEdit* Memo1;
     QLineEdit* Edit1;
-    QListWidget* ListBox1;
+    kestrin::window::TListBox* ListBox1;
     QStatusBar* StatusBar1;
     QLineEdit* Edit2;
     QLabel* Label1;

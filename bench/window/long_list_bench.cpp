@@ -16,7 +16,6 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>

@@ -94,7 +94,7 @@ inline QStringList Lines(std::initializer_list<std::string> lines) {
     return result;
 }
 
-inline void ClickRow(QListWidget* list, int row, Qt::KeyboardModifiers modifiers = {}) {
+inline void ClickRow(window::TListBox* list, int row, Qt::KeyboardModifiers modifiers = {}) {
     const QRect area = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, area.center());
 }
