@@ -29,6 +29,7 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "application_title.h"
@@ -138,6 +139,23 @@ bool IsEnterKey(const QEvent* event) {
     }
     const int key = static_cast<const QKeyEvent*>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void AppendUtf8(QString& text, std::string_view utf8) {
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        text += QLatin1StringView(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    } else {
+        text += QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+}
+
+template <typename Number>
+void AppendNumber(QString& text, Number number) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text += QLatin1StringView(digits, end - digits);
 }
 
 QPushButton* MakeButton(const char* text, const QRect& geometry, QWidget* parent) {
@@ -525,29 +543,37 @@ void TForm1::FormCreate() {
     ChangeDirectory(programDir_);
 
     const std::unique_ptr<BitmapSearch> search = SearchBitmaps(FolderPath(programDir_));
-    std::vector<FoundBitmap> bitmaps = search->TakeFound();
-    std::vector<std::string> names;
-    names.reserve(bitmaps.size());
+    search->Finish();
+    const std::vector<std::string>& names = search->Names();
+    const std::vector<std::uint64_t>& sizes = search->Sizes();
+    // Straight into the queue, reserved at once: with thousands of entries,
+    // every temporary string and every regrowth shows in the time to the
+    // first paint.
+    constexpr std::size_t kLineBesideName = 48;
+    auto logLength = static_cast<std::size_t>(queuedLog_.size());
+    for (const std::string& name : names) {
+        logLength += name.size() + kLineBesideName;
+    }
+    queuedLog_.reserve(static_cast<qsizetype>(logLength));
+    const QString sizeLabel = QString::fromUtf8(" ( Grösse=");
     std::int32_t found = 0;
-    for (FoundBitmap& bitmap : bitmaps) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
         if (found == 0) {
             AppendLog(".bmp files found :");
-            Edit1->setText(Text(programDir_ + kPathSeparator + bitmap.Name));
+            Edit1->setText(Text(programDir_ + kPathSeparator + names[i]));
         }
         ++found;
-        // Straight into the queue: with thousands of entries, every
-        // temporary string shows in the time to the first paint.
-        char number[24];
-        queuedLog_ += '\n';
-        queuedLog_.append(number, std::to_chars(number, number + sizeof number, found).ptr);
-        queuedLog_.append(" : ").append(bitmap.Name).append(" ( Grösse=");
-        queuedLog_.append(number, std::to_chars(number, number + sizeof number, bitmap.Size).ptr);
-        queuedLog_.append(" Bytes )");
+        queuedLog_ += QLatin1Char('\n');
+        AppendNumber(queuedLog_, found);
+        queuedLog_ += QLatin1StringView(" : ");
+        AppendUtf8(queuedLog_, names[i]);
+        queuedLog_ += sizeLabel;
+        AppendNumber(queuedLog_, sizes[i]);
+        queuedLog_ += QLatin1StringView(" Bytes )");
         ++queuedLines_;
         selectedCount_ = 1;
-        names.push_back(std::move(bitmap.Name));
     }
-    ListBox1->SetEntries(programDir_ + kPathSeparator, std::move(names));
+    ListBox1->SetEntries(programDir_ + kPathSeparator, search->TakeNames());
 
     if (found == 0) {
         AppendLog("no BMP files found in directory...");
@@ -620,8 +646,8 @@ void TForm1::ConvBtnClick() {
 }
 
 void TForm1::AppendLog(const std::string& text) {
-    queuedLog_ += '\n';
-    queuedLog_ += text;
+    queuedLog_ += QLatin1Char('\n');
+    AppendUtf8(queuedLog_, text);
     ++queuedLines_;
 }
 
@@ -635,8 +661,7 @@ void TForm1::WriteQueuedLog() {
     // so the lines go kLogLinesPerParagraph to a paragraph, separated inside
     // it by line separators: the same line breaks on screen, in the text and
     // on the clipboard.
-    QString text = Text(queuedLog_);
-    for (QChar& character : text) {
+    for (QChar& character : queuedLog_) {
         if (character != QLatin1Char('\n')) {
             continue;
         }
@@ -651,7 +676,7 @@ void TForm1::WriteQueuedLog() {
     QTextCursor end(Memo1->document());
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
-    end.insertText(text);
+    end.insertText(queuedLog_);
     end.endEditBlock();
     Memo1->setTextCursor(end);
     Memo1->ensureCursorVisible();

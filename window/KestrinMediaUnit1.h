@@ -148,7 +148,7 @@ class TForm1 : public QWidget, public kestrin::RunFeedback {
     // and moves the scroll bar each time; queued, they go in at the next
     // pump, box, end of a run or end of FormCreate, before anyone sees Memo1.
     // Each line follows a line feed, which becomes its separator in Memo1.
-    std::string queuedLog_;
+    QString queuedLog_;
     std::size_t queuedLines_ = 0;
     // What adding one queued line to Memo1 took in the last large batch; the
     // pump counts the queue's cost toward its interval.

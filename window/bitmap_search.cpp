@@ -135,21 +135,42 @@ const std::vector<std::string>& BitmapSearch::Names() {
     return names_;
 }
 
-std::vector<FoundBitmap> BitmapSearch::TakeFound() {
+void BitmapSearch::Finish() {
+    if (finished_) {
+        return;
+    }
     namesReady_.get();  // raises what the listing met
     // This thread shares in asking the sizes, then waits for the other.
     AskSizes();
     if (worker_.joinable()) {
         worker_.join();
     }
+    finished_ = true;
+    // In place: a copy of thousands of entries costs more than the search's
+    // own bookkeeping.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (!keep_[i]) {
+            leftOut_.push_back(i);
+            continue;
+        }
+        if (kept != i) {
+            names_[kept] = std::move(names_[i]);
+            sizes_[kept] = sizes_[i];
+        }
+        ++kept;
+    }
+    names_.resize(kept);
+    sizes_.resize(kept);
+    keep_.clear();
+}
+
+std::vector<FoundBitmap> BitmapSearch::TakeFound() {
+    Finish();
     std::vector<FoundBitmap> found;
     found.reserve(names_.size());
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (keep_[i]) {
-            found.push_back({std::move(names_[i]), sizes_[i]});
-        } else {
-            leftOut_.push_back(i);
-        }
+        found.push_back({std::move(names_[i]), sizes_[i]});
     }
     names_.clear();
     return found;

@@ -32,13 +32,19 @@ class BitmapSearch {
     BitmapSearch& operator=(const BitmapSearch&) = delete;
 
     // The names in the order of FindBitmaps. Among them may be some that
-    // TakeFound() leaves out: a link that the listing could not tell apart,
-    // an entry that vanished since.
+    // Finish() leaves out: a link that the listing could not tell apart, an
+    // entry that vanished since.
     const std::vector<std::string>& Names();
-    // What FindBitmaps gives; once only, and Names() is void afterwards.
-    std::vector<FoundBitmap> TakeFound();
-    // After TakeFound(): where in Names() the entries it left out were.
+    // Waits for the sizes, sharing the work. Names() and Sizes() then hold
+    // what FindBitmaps gives, and LeftOut() where in the earlier Names() the
+    // entries left out were.
+    void Finish();
+    const std::vector<std::uint64_t>& Sizes() const { return sizes_; }
     const std::vector<std::size_t>& LeftOut() const { return leftOut_; }
+    // After Finish(): the names, which Names() then no longer holds.
+    std::vector<std::string> TakeNames() { return std::move(names_); }
+    // Finish(), then what FindBitmaps gives.
+    std::vector<FoundBitmap> TakeFound();
 
   private:
     void List(const std::string& folder);
@@ -52,6 +58,7 @@ class BitmapSearch {
     std::vector<char> keep_;
     std::vector<std::size_t> leftOut_;
     std::atomic<std::size_t> nextChunk_{0};
+    bool finished_ = false;
     std::thread worker_;
 };
 
