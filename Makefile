@@ -1,4 +1,4 @@
-# Set-up and everyday commands. `make test` and `make run` install what is
+# Set-up and everyday commands. Each goal installs what it needs and is
 # missing on a Debian machine first, so a fresh clone needs nothing else.
 
 # CI builds with -Werror in a folder of its own, so that it and a local
@@ -16,13 +16,27 @@ WERROR ?= $(if $(CI),ON,OFF)
 
 .PHONY: all deps configure build test run test-sanitize test-windows package package-check fuzz bench format clean
 
+# The package sets of scripts/install-deps.sh that the goals on the command
+# line need: building and running the programs take only the build set.
+SETS_test = $(if $(CI),ci,test)
+SETS_test-sanitize = test
+SETS_package-check = ci
+SETS_test-windows = ci
+SETS_bench = bench
+SETS_format = format
+DEPS_SETS = build $(foreach goal,$(MAKECMDGOALS),$(SETS_$(goal)))
+# GoogleTest comes with the test set: `make test` must build the tests, other
+# goals build them where GoogleTest is installed.
+BUILD_TESTS = $(if $(filter test,$(MAKECMDGOALS)),ON,AUTO)
+
 all: build
 
 deps:
-	./scripts/install-deps.sh
+	./scripts/install-deps.sh $(DEPS_SETS)
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKESTRIN_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKESTRIN_WERROR=$(WERROR) \
+	  -DKESTRIN_BUILD_TESTS=$(BUILD_TESTS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -70,7 +84,7 @@ test-windows: deps
 # grows in $(FUZZ_BUILD_DIR)/corpus; a failing input lands in
 # $(FUZZ_BUILD_DIR)/artifacts and belongs in tests/fuzz-regressions/inputs.
 fuzz:
-	KESTRIN_WITH_CLANG=1 ./scripts/install-deps.sh
+	./scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF -DKESTRIN_BUILD_WINDOW=OFF \
 	  -DKESTRIN_BUILD_BENCH=OFF -DKESTRIN_WERROR=$(WERROR)

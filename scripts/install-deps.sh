@@ -1,28 +1,70 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the window need,
-# and nothing when they are all present already.
+# Installs the Debian packages of the named sets that are missing, and does
+# nothing when they are all present. Each set is complete on a fresh Debian 12
+# by itself, so that a command costs only what it needs:
+#   build   compiler, CMake, Qt 6, the picture libraries, what `make package`
+#           calls: make build, make run, make package
+#   test    build, GoogleTest, and every tool that a test of `make test` starts
+#   ci      test, and what CI runs beyond it: the package's checks (lintian),
+#           MinGW-w64 and Wine, the building of the Windows picture libraries
+#   bench   build, Google Benchmark and the tools the benchmarks time or start
+#   fuzz    build, clang and its libFuzzer
+#   format  build, clang-format
+# Usage: scripts/install-deps.sh [SET]...        (no SET: test)
+#        scripts/install-deps.sh --list [SET]... (the packages, one a line)
 set -euo pipefail
 
-packages=(build-essential cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-qpa-plugins libgl-dev xvfb xauth clang-format python3 time xxd valgrind
-          # headers compiled where they are used: the AVR toolchain
-          gcc-avr avr-libc binutils-avr
-          # bitmaps from real producers
-          imagemagick python3-pil
-          # the Windows build, cross-compiled and run under Wine
-          g++-mingw-w64-x86-64-posix googletest wine64
-          # packaging and its validators
-          dpkg-dev fakeroot file lintian desktop-file-utils appstream groff-base bash-completion)
-if [ "${KESTRIN_WITH_CLANG:-0}" = 1 ]; then
-    packages+=(clang libclang-rt-14-dev)
+build=(build-essential cmake make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
+       libspng-dev libturbojpeg0-dev libgif-dev
+       # CPack's dependency search (dpkg-shlibdeps comes with build-essential)
+       file)
+test=("${build[@]}" libgtest-dev libgmock-dev valgrind
+      # headers compiled where they are used
+      gcc-avr avr-libc binutils-avr gcc-arm-none-eabi libnewlib-arm-none-eabi
+      # bitmaps from real producers
+      python3 python3-pil imagemagick
+      # the install checked with the tools that read it
+      desktop-file-utils appstream groff-base bash-completion
+      # a virtual display, for `xvfb-run -a make run` on a machine without one
+      xvfb xauth)
+ci=("${test[@]}" lintian
+    # the Windows build, cross-compiled and run under Wine; its picture
+    # libraries built from Debian's sources (dpkg-source, libjpeg-turbo's SIMD)
+    g++-mingw-w64-x86-64-posix googletest wine64 libz-mingw-w64-dev dpkg-dev nasm)
+bench=("${build[@]}" libbenchmark-dev python3 time xxd xvfb xauth)
+fuzz=("${build[@]}" clang libclang-rt-14-dev)
+format=("${build[@]}" clang-format)
+
+list=0
+if [ "${1:-}" = --list ]; then
+    list=1
+    shift
+fi
+[ $# -gt 0 ] || set -- test
+
+members() {
+    local -n set="$1"
+    printf '%s\n' "${set[@]}"
+}
+for set in "$@"; do
+    case "$set" in
+        build | test | ci | bench | fuzz | format) ;;
+        *)
+            echo "install-deps: unknown set '$set' (build, test, ci, bench, fuzz, format)" >&2
+            exit 64
+            ;;
+    esac
+done
+mapfile -t packages < <(for set in "$@"; do members "$set"; done | sort -u)
+
+if [ "$list" = 1 ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
+mapfile -t missing < <(comm -23 <(printf '%s\n' "${packages[@]}") \
+    <(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${packages[@]}" 2>/dev/null |
+      awk '$1 == "installed" {print $2}' | sort -u))
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
