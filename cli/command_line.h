@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_options.h"
 #include "pixel_format.h"
 
 namespace kestrin::cli {
@@ -24,6 +25,11 @@ struct CommandLine {
     std::string arrayName = "bitmaps";
     std::vector<std::string> files;
     std::vector<std::string> fileLists;  // --files-from, in the order given
+
+    PictureOptions picture;
+    LayoutOptions layout;
+    std::string previewPath;  // empty: no preview
+    int previewScale = 1;
 };
 
 CommandLine ParseCommandLine(int argc, char* argv[]);

@@ -16,6 +16,7 @@
 #include "conversion_run.h"
 #include "file_list.h"
 #include "io_error.h"
+#include "picture_decoders.h"
 #include "source_date_epoch.h"
 #include "utf8_command_line.h"
 
@@ -98,6 +99,11 @@ int main(int argc, char* argv[]) {
     options.ArrayName = line.arrayName;
     options.Format = line.format;
     options.Invert = line.invert;
+    options.DecodesPictures = true;
+    options.Decoders = kestrin::cli::CommandLineDecoders();
+    options.Picture = line.picture;
+    options.Layout = line.layout;
+    options.NamesWithoutExtension = true;
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         options.CreatedUtcSeconds = kestrin::cli::ParseSourceDateEpoch(epoch);
         if (!options.CreatedUtcSeconds) {

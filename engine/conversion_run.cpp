@@ -6,6 +6,7 @@
 #include "io_error.h"
 #include "output_naming.h"
 #include "output_writer.h"
+#include "picture_reader.h"
 #include "run_state.h"
 
 namespace kestrin {
@@ -35,9 +36,16 @@ void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
     RunFeedback& feedback = run.feedback;
     OpenInput(run);
     if (index == 1) {
-        run.OutputOpen = OpenOutput(run, outputPath, count);
+        run.OutputOpen = OpenOutput(run, outputPath, run.BitmapCount);
         if (!run.OutputOpen) {
             feedback.AppendLog("Error opening file...!");
+            return;
+        }
+    }
+    if (run.options.DecodesPictures && !run.FileError) {
+        if (const PictureDecoder* decoder = PictureDecoderFor(run)) {
+            ConvertPicture(run, *decoder, index == count);
+            feedback.AppendLog(run.FileError ? kConversionErrorsLine : kConversionFinishedLine);
             return;
         }
     }
@@ -101,6 +109,10 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
     run.OutputOpen = false;
     if (count < 1) {
         return;
+    }
+    run.BitmapCount = count;
+    if (options.DecodesPictures && options.Picture.AllFrames) {
+        run.BitmapCount = CountBitmaps(options, inputs);
     }
 
     try {

@@ -93,6 +93,36 @@ void InputFile::Skip(std::int64_t count) {
     }
 }
 
+bool InputFile::ReadRest(std::vector<std::uint8_t>& out, std::int64_t limit) {
+    if (fd_ == native::kNoFile) {
+        throw IoError(io_code::kFileNotOpen, path_);
+    }
+    const std::int64_t expected = Size() - position_;
+    if (expected > limit) {
+        return false;
+    }
+    out.reserve(out.size() + static_cast<std::size_t>(expected > 0 ? expected : 0));
+    std::int64_t taken = 0;
+    for (;;) {
+        const auto buffered = static_cast<std::size_t>(end_ - next_);
+        taken += static_cast<std::int64_t>(buffered);
+        if (taken > limit) {
+            return false;
+        }
+        out.insert(out.end(), next_, end_);
+        position_ += static_cast<std::int64_t>(buffered);
+        next_ = end_ = buffer_;
+        std::size_t got = 0;
+        if (int error = native::Read(fd_, buffer_, kBufferSize, got); error != 0) {
+            throw native::SystemError(error, path_);
+        }
+        if (got == 0) {
+            return true;
+        }
+        end_ = buffer_ + got;
+    }
+}
+
 void InputFile::SkipForwardTo(std::int64_t position) {
     std::int64_t size = Size();
     if (position > size) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "native_file.h"
 
@@ -60,6 +61,10 @@ class InputFile {
     std::int64_t KnownSize() const { return knownSize_; }
 
     void Skip(std::int64_t count);
+    // Appends every byte from the read position to the end of the file to
+    // `out`. False, with nothing consumed beyond `limit` bytes, when the file
+    // holds more than `limit` bytes from here.
+    bool ReadRest(std::vector<std::uint8_t>& out, std::int64_t limit);
 
     // Moves forward to the absolute position, but never beyond the end of the
     // file; a position behind the current one is left alone.

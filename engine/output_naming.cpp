@@ -59,4 +59,14 @@ std::string BitmapNameOf(const std::string& inputPath) {
     return end == 0 ? std::string{} : name.substr(0, end);
 }
 
+std::string PictureNameOf(const std::string& inputPath) {
+    const std::size_t separator = LastSeparator(inputPath);
+    std::string name = separator == std::string::npos ? inputPath : inputPath.substr(separator + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        name.resize(dot);
+    }
+    return name;
+}
+
 }  // namespace kestrin

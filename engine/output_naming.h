@@ -29,4 +29,8 @@ std::string OutputPathFor(const std::string& inputPath, bool headerMode);
 // empty when that name has four characters or fewer, or the path has no separator.
 std::string BitmapNameOf(const std::string& inputPath);
 
+// The file name after the last separator without its extension (the text
+// from its last dot on); the whole name when it has no dot.
+std::string PictureNameOf(const std::string& inputPath);
+
 }  // namespace kestrin

@@ -106,7 +106,14 @@ void WriteArrayDeclaration(RunState& run) {
 }
 
 void WriteBitmapComment(RunState& run) {
-    run.output.WriteLine("/* BITMAP \"" + BitmapNameOf(run.InputPath) + "\" */");
+    std::string name = run.options.NamesWithoutExtension ? PictureNameOf(run.InputPath)
+                                                         : BitmapNameOf(run.InputPath);
+    if (run.FrameNumber > 0) {
+        // Appended piece by piece: GCC 12 warns of an overlapping copy otherwise.
+        name += '#';
+        name += std::to_string(run.FrameNumber);
+    }
+    run.output.WriteLine("/* BITMAP \"" + name + "\" */");
     run.output.WriteLine("/* SIZE : X=" + std::to_string(run.info.Width) +
                          " Y=" + std::to_string(run.info.Height) + " PIXEL */");
     run.output.WriteLine(FormatCommentLine(run.Format));
@@ -251,8 +258,7 @@ std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
                         bitCount = 0;
                     }
                     break;
-                case PixelFormat::Rgb888:
-                case PixelFormat::Grey8:
+                default:
                     break;
             }
         }

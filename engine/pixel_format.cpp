@@ -11,6 +11,9 @@ std::optional<PixelFormat> PixelFormatNamed(std::string_view name) {
         {"rgb888", PixelFormat::Rgb888}, {"grey8", PixelFormat::Grey8},
         {"rgb565", PixelFormat::Rgb565}, {"rgb565le", PixelFormat::Rgb565Le},
         {"rgb332", PixelFormat::Rgb332}, {"mono1", PixelFormat::Mono1},
+        {"grey4", PixelFormat::Grey4},   {"grey2", PixelFormat::Grey2},
+        {"alpha8", PixelFormat::Alpha8}, {"alpha1", PixelFormat::Alpha1},
+        {"file", PixelFormat::File},
     };
     for (const Named& named : kNames) {
         if (named.name == name) {
@@ -34,6 +37,16 @@ const char* FormatCommentLine(PixelFormat format) {
             return "/* FORMAT = RGB332 Color */";
         case PixelFormat::Mono1:
             return "/* FORMAT = Monochrome, 1 bit per pixel */";
+        case PixelFormat::Grey4:
+            return "/* FORMAT = Grey, 4 bits per pixel */";
+        case PixelFormat::Grey2:
+            return "/* FORMAT = Grey, 2 bits per pixel */";
+        case PixelFormat::Alpha8:
+            return "/* FORMAT = Alpha, 8 bits per pixel */";
+        case PixelFormat::Alpha1:
+            return "/* FORMAT = Alpha, 1 bit per pixel */";
+        case PixelFormat::File:
+            return "/* FORMAT = File bytes */";
     }
     return "";
 }
@@ -46,9 +59,16 @@ std::int64_t BitmapBytes(PixelFormat format, std::int64_t width, std::int64_t he
         case PixelFormat::Rgb565Le:
             return 2 * width * height;
         case PixelFormat::Mono1:
+        case PixelFormat::Alpha1:
             return (width + 7) / 8 * height;
+        case PixelFormat::Grey4:
+            return (width + 1) / 2 * height;
+        case PixelFormat::Grey2:
+            return (width + 3) / 4 * height;
         case PixelFormat::Grey8:
         case PixelFormat::Rgb332:
+        case PixelFormat::Alpha8:
+        case PixelFormat::File:
             break;
     }
     return width * height;
@@ -61,9 +81,7 @@ int ValuesPerLine(PixelFormat format) {
         case PixelFormat::Rgb565:
         case PixelFormat::Rgb565Le:
             return 20;
-        case PixelFormat::Grey8:
-        case PixelFormat::Rgb332:
-        case PixelFormat::Mono1:
+        default:
             break;
     }
     return 10;

@@ -18,6 +18,11 @@ enum class PixelFormat {
     Rgb565Le,  // 5-6-5 bits, low byte first
     Rgb332,    // 3-3-2 bits
     Mono1,     // one bit per pixel, set where the grey value is 128 or more
+    Grey4,     // the grey value's top 4 bits, two pixels a byte
+    Grey2,     // the grey value's top 2 bits, four pixels a byte
+    Alpha8,    // the alpha byte, 255 for pictures without alpha
+    Alpha1,    // one bit per pixel, set where alpha is 128 or more
+    File,      // the input file's own bytes, undecoded
 };
 
 // The format for a name as the command line takes it ("rgb565", ...).
@@ -26,7 +31,13 @@ std::optional<PixelFormat> PixelFormatNamed(std::string_view name);
 // Whether the reader has to keep the pixels in colour; otherwise it keeps
 // their grey values.
 inline bool ReadsColour(PixelFormat format) {
-    return format != PixelFormat::Grey8 && format != PixelFormat::Mono1;
+    return format != PixelFormat::Grey8 && format != PixelFormat::Mono1 &&
+           format != PixelFormat::Grey4 && format != PixelFormat::Grey2;
+}
+
+// Whether the format's values come from the alpha channel.
+inline bool ReadsAlpha(PixelFormat format) {
+    return format == PixelFormat::Alpha8 || format == PixelFormat::Alpha1;
 }
 
 // The comment line of a header that names the format.

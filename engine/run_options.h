@@ -4,7 +4,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "picture_decoder.h"
+#include "picture_options.h"
 #include "pixel_format.h"
 
 namespace kestrin {
@@ -32,8 +35,22 @@ struct RunOptions {
     // "Color", the grey value otherwise.
     std::optional<PixelFormat> Format;
 
-    // Mono1 only: every pixel's bit flipped.
+    // Mono1, Grey2 and Grey4: every stored level flipped.
     bool Invert = false;
+
+    // Pictures of other kinds than the plain 24-bit bitmap. Empty: the run
+    // takes plain bitmaps only, as the window does. Otherwise the engine's own
+    // decoder of every kind of bitmap is used along with these.
+    std::vector<const PictureDecoder*> Decoders;
+    bool DecodesPictures = false;
+
+    // Fitting and quantising; only with DecodesPictures.
+    PictureOptions Picture;
+    LayoutOptions Layout;
+
+    // The header's BITMAP line names a picture after its file name without
+    // its extension, not without its last four characters.
+    bool NamesWithoutExtension = false;
 };
 
 }  // namespace kestrin

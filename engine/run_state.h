@@ -63,7 +63,12 @@ struct RunState {
     bool Invert = false;  // Mono1: every pixel's bit flipped
     std::string InputPath;
     bool FileError = false;
+    // The frame of an animation being written, from 1; 0 for a still picture.
+    int FrameNumber = 0;
     bool OutputOpen = false;
+    // The bitmaps the header's first line announces: the inputs, or with
+    // every frame of animations, the frames.
+    std::int32_t BitmapCount = 0;
     // Every input path of the run, so that the output never replaces one of them.
     std::span<const std::string> Inputs;
 

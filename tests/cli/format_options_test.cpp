@@ -77,15 +77,15 @@ TEST(KestrinConvertFormats, FormatUsageErrors) {
     TempFolder folder;
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"-f", "rgb999", "a.bmp"},
-         "kestrin-convert: unknown FORMAT 'rgb999': rgb888, grey8, rgb565, rgb565le, rgb332 or "
-         "mono1\n"},
+         "kestrin-convert: unknown FORMAT 'rgb999': rgb888, grey8, rgb565, rgb565le, rgb332, "
+         "mono1, grey4, grey2, alpha8, alpha1 or file\n"},
         {{"--format=RGB565", "a.bmp"},
-         "kestrin-convert: unknown FORMAT 'RGB565': rgb888, grey8, rgb565, rgb565le, rgb332 or "
-         "mono1\n"},
-        {{"--invert", "a.bmp"}, "kestrin-convert: --invert needs --format mono1\n"},
-        {{"-f", "rgb565", "--invert", "a.bmp"}, "kestrin-convert: --invert needs --format mono1\n"},
+         "kestrin-convert: unknown FORMAT 'RGB565': rgb888, grey8, rgb565, rgb565le, rgb332, "
+         "mono1, grey4, grey2, alpha8, alpha1 or file\n"},
+        {{"--invert", "a.bmp"}, "kestrin-convert: --invert needs --format mono1, grey2 or grey4\n"},
+        {{"-f", "rgb565", "--invert", "a.bmp"}, "kestrin-convert: --invert needs --format mono1, grey2 or grey4\n"},
         {{"-f", "mono1", "--invert", "-m", "a.bmp"},
-         "kestrin-convert: --invert needs --format mono1\n"},
+         "kestrin-convert: --invert needs --format mono1, grey2 or grey4\n"},
         {{"a.bmp", "-f"}, "kestrin-convert: option '-f' needs an argument\n"},
     };
     for (const auto& [arguments, reason] : cases) {
