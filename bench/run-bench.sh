@@ -69,6 +69,9 @@ peak=$( { /usr/bin/time -f '%M' "$convert" -q "$work/large.bmp" >/dev/null; } 2>
 echo "peak memory of kestrin-convert:   ${peak} kB (target < 10240 kB)"
 (( peak < 10240 )) || echo "MISSED: kestrin-convert's peak memory ${peak} kB (target < 10240 kB)"
 
+echo
+"$(dirname "$0")/picture-bench.sh" "$build"
+
 if [ -x "$build/bench/window/kestrin_window_bench" ]; then
     echo
     "$(dirname "$0")/window-bench.sh" "$build"
