@@ -1,14 +1,54 @@
 #include "bmp_decoder.h"
 
+#include <algorithm>
+
+#include "bmp_layout.h"
+#include "bmp_pixels.h"
+
 namespace kestrin {
 
 namespace {
 
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t{b[at + 3]} << 24;
+// Alpha values that are all 0 are a fourth byte nobody filled in, not a
+// picture nobody can see: such a picture counts as opaque.
+bool KeepAlpha(Picture& picture) {
+    std::uint8_t* alpha = picture.Rgba.data() + 3;
+    const std::uint8_t* end = picture.Rgba.data() + picture.Rgba.size();
+    bool any = false;
+    for (const std::uint8_t* a = alpha; a < end && !any; a += 4) {
+        any = *a != 0;
+    }
+    if (!any) {
+        for (; alpha < end; alpha += 4) {
+            *alpha = 255;
+        }
+    }
+    return any;
 }
 
-// A first cut: 24-bit rows without compression, either way up.
+bool AnyTransparent(const Picture& picture) {
+    for (std::size_t at = 3; at < picture.Rgba.size(); at += 4) {
+        if (picture.Rgba[at] != 255) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Description(const BmpLayout& layout, bool alpha) {
+    const std::string depth = "BMP, " + std::to_string(layout.BitsPerPixel) + " bit/pixel";
+    switch (layout.Encoding) {
+        case BmpEncoding::Palette:
+            return depth + " with palette";
+        case BmpEncoding::Rle8:
+            return "BMP, RLE8";
+        case BmpEncoding::Rle4:
+            return "BMP, RLE4";
+        default:
+            return alpha ? depth + " with alpha" : depth;
+    }
+}
+
 class BmpDecoder : public PictureDecoder {
   public:
     bool Recognises(std::span<const std::uint8_t> head) const override {
@@ -17,41 +57,27 @@ class BmpDecoder : public PictureDecoder {
 
     std::string Decode(std::span<const std::uint8_t> file, const DecodeRequest&,
                        std::string& description, const FrameSink& sink) const override {
-        if (file.size() < 54) {
-            return "truncated bitmap header";
+        BmpLayout layout;
+        if (std::string refusal = ReadBmpLayout(file, layout); !refusal.empty()) {
+            return refusal;
         }
-        const std::uint32_t offset = U32(file, 10);
-        const auto width = static_cast<std::int32_t>(U32(file, 18));
-        const auto height = static_cast<std::int32_t>(U32(file, 22));
-        const int bits = file[28] | file[29] << 8;
-        if (bits != 24 || U32(file, 30) != 0) {
-            return "unsupported kind of bitmap";
-        }
-        const std::int64_t rows = height < 0 ? -std::int64_t{height} : height;
-        std::string refusal = PictureSizeRefusal(width, rows);
+        Picture picture;
+        picture.Width = layout.Width;
+        picture.Height = layout.Height;
+        picture.Rgba.assign(std::size_t(picture.PixelCount()) * 4, 0);
+        const bool rle =
+            layout.Encoding == BmpEncoding::Rle8 || layout.Encoding == BmpEncoding::Rle4;
+        const std::string refusal =
+            rle ? DecodeBmpRle(file, layout, picture) : DecodeBmpRows(file, layout, picture);
         if (!refusal.empty()) {
             return refusal;
         }
-        const std::size_t stride = (3 * std::size_t(width) + 3) / 4 * 4;
-        if (offset > file.size() || file.size() - offset < stride * std::size_t(rows)) {
-            return "truncated pixel data";
+        if (rle) {
+            picture.HasAlpha = AnyTransparent(picture);
+        } else if (layout.Channels[3].Bits > 0) {
+            picture.HasAlpha = KeepAlpha(picture);
         }
-        Picture picture;
-        picture.Width = width;
-        picture.Height = static_cast<std::int32_t>(rows);
-        picture.Rgba.resize(std::size_t(picture.PixelCount()) * 4);
-        for (std::int32_t y = 0; y < picture.Height; ++y) {
-            const std::int32_t fileRow = height < 0 ? y : picture.Height - 1 - y;
-            const std::uint8_t* in = file.data() + offset + stride * std::size_t(fileRow);
-            std::uint8_t* out = picture.Row(y);
-            for (std::int32_t x = 0; x < width; ++x, in += 3, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = 255;
-            }
-        }
-        description = "BMP, 24 bit/pixel";
+        description = Description(layout, picture.HasAlpha);
         sink(picture, 1);
         return {};
     }
