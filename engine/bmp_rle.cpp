@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "bmp_pixels.h"
 
 namespace kestrin {
@@ -16,7 +18,9 @@ class RleCanvas {
     bool Full() const {
         return y_ >= layout_.Height || (y_ == layout_.Height - 1 && x_ == layout_.Width);
     }
-    bool Fits(int count) const { return count <= layout_.Width - x_; }
+    // Runs that pass the row's end are cut there: ImageMagick runs its
+    // rows on into their padding.
+    int Within(int count) const { return std::min(count, layout_.Width - x_); }
 
     bool Put(unsigned index) {
         if (index >= layout_.Palette.size()) {
@@ -72,10 +76,7 @@ std::string DecodeBmpRle(std::span<const std::uint8_t> file, const BmpLayout& la
         const std::uint8_t value = stream[at + 1];
         at += 2;
         if (count > 0) {
-            if (!canvas.Fits(count)) {
-                return kDamaged;
-            }
-            for (int k = 0; k < count; ++k) {
+            for (int k = 0, n = canvas.Within(count); k < n; ++k) {
                 if (!canvas.Put(pixelOf(value, k))) {
                     return kBmpIndexPastPalette;
                 }
@@ -92,10 +93,10 @@ std::string DecodeBmpRle(std::span<const std::uint8_t> file, const BmpLayout& la
         } else {
             // An absolute run, its bytes padded to a 16-bit boundary.
             const std::size_t bytes = rle4 ? (value + 1u) / 2 : value;
-            if (stream.size() - at < bytes || !canvas.Fits(value)) {
+            if (stream.size() - at < bytes) {
                 return kDamaged;
             }
-            for (int k = 0; k < value; ++k) {
+            for (int k = 0, n = canvas.Within(value); k < n; ++k) {
                 if (!canvas.Put(pixelOf(stream[at + k / (rle4 ? 2 : 1)], k))) {
                     return kBmpIndexPastPalette;
                 }
