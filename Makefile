@@ -70,11 +70,13 @@ test-sanitize: deps
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(SAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The engine, kestrin-convert.exe and their tests cross-built with MinGW-w64
-# and run under Wine, whose prefix lives in the build folder.
+# and run under Wine, whose prefix lives in the build folder, as do the
+# picture libraries built for it from Debian's sources.
 test-windows: deps
+	./scripts/build-windows-picture-libs.sh $(WINDOWS_BUILD_DIR)
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DKESTRIN_WERROR=$(WERROR) -DKESTRIN_BUILD_WINDOW=OFF \
-	  -DKESTRIN_BUILD_BENCH=OFF
+	  -DKESTRIN_BUILD_BENCH=OFF -DKESTRIN_STATIC_PICTURE_LIBS=ON
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 	./scripts/wine-prefix.sh $(WINDOWS_BUILD_DIR)/wine-prefix
 	env -u DISPLAY WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD_DIR)/wine-prefix WINEDEBUG=-all \

@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# Builds the picture libraries of kestrin-convert (libspng, libjpeg-turbo's
+# TurboJPEG, giflib) for 64-bit Windows with Debian's MinGW-w64, as static
+# libraries, from Debian's own source packages: the version of the installed
+# -dev package, or the newest the machine's archives offer when that one has
+# gone. zlib is Debian's libz-mingw-w64-dev.
+#
+# Everything lives in BUILD_DIR/picture-libs: apt's lists, the sources, the
+# builds and the prefix that cmake/mingw-w64-x86_64.cmake looks in. A library
+# whose stamp names the wanted version is not fetched or built again.
+#
+# Usage: scripts/build-windows-picture-libs.sh BUILD_DIR
+set -euo pipefail
+
+[ $# -eq 1 ] || {
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 64
+}
+here=$(cd "$(dirname "$0")" && pwd)
+toolchain=$here/../cmake/mingw-w64-x86_64.cmake
+root=$(realpath -m "$1")/picture-libs
+prefix=$root/prefix
+host=x86_64-w64-mingw32
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# source package, the -dev package whose version is wanted
+libraries=("libspng libspng-dev" "libjpeg-turbo libturbojpeg0-dev" "giflib libgif-dev")
+
+say() { echo "picture-libs: $*"; }
+
+wanted_version() {
+    dpkg-query -W -f='${db:Status-Status} ${source:Version}\n' "$1" 2>/dev/null |
+        awk '$1 == "installed" {print $2}'
+}
+
+stamp_of() { echo "$prefix/.built-$1"; }
+
+todo=()
+for entry in "${libraries[@]}"; do
+    read -r source dev <<<"$entry"
+    stamp=$(stamp_of "$source")
+    if [ -f "$stamp" ] && [ "$(sed -n 1p "$stamp")" = "wanted $(wanted_version "$dev")" ]; then
+        continue
+    fi
+    todo+=("$entry")
+done
+if [ ${#todo[@]} -eq 0 ]; then
+    say "up to date in $prefix"
+    exit 0
+fi
+
+# apt, pointed at a private copy of the machine's archives turned into source
+# archives (deb-src), with lists and caches of its own: nothing under /etc or
+# /var changes, and no root is needed.
+apt_dir=$root/apt
+make_source_lists() {
+    rm -rf "$apt_dir/sources"
+    mkdir -p "$apt_dir/sources/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+    local one_line='/^[[:space:]]*deb[[:space:]]/ { sub(/deb/, "deb-src") }
+                    /^[[:space:]]*deb-src[[:space:]]/ && !seen[$0]++'
+    # deb822: every enabled paragraph whose types hold deb becomes deb-src.
+    local deb822='
+        function flush() {
+            if (para != "" && enabled && binary) printf "%s\n", para
+            para = ""; enabled = 1; binary = 0
+        }
+        BEGIN { enabled = 1 }
+        /^#/ { next }
+        /^[[:space:]]*$/ { flush(); next }
+        tolower($1) == "types:" {
+            for (i = 2; i <= NF; i++) if ($i == "deb" || $i == "deb-src") binary = 1
+            para = para "Types: deb-src\n"; next
+        }
+        tolower($1) == "enabled:" && tolower($2) == "no" { enabled = 0 }
+        { para = para $0 "\n" }
+        END { flush() }'
+    if [ -f /etc/apt/sources.list ]; then
+        awk "$one_line" /etc/apt/sources.list >"$apt_dir/sources/sources.list"
+    else
+        : >"$apt_dir/sources/sources.list"
+    fi
+    local file
+    for file in /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] && awk "$one_line" "$file" >"$apt_dir/sources/parts/$(basename "$file")"
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && awk "$deb822" "$file" >"$apt_dir/sources/parts/$(basename "$file")"
+    done
+}
+apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources/sources.list"
+             -o "Dir::Etc::SourceParts=$apt_dir/sources/parts"
+             -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+             -o "APT::Sandbox::User=$(id -un)" -o "Acquire::Retries=3")
+apt_updated=0
+apt_update() {
+    [ "$apt_updated" = 1 ] && return
+    make_source_lists
+    say "apt-get update (source archives, lists in $apt_dir)"
+    apt-get "${apt_options[@]}" -qq update
+    apt_updated=1
+}
+
+# Fetches and unpacks SOURCE at VERSION (or the newest) into
+# $root/src/SOURCE/tree, and sets `fetched` to the version it got.
+fetch() {
+    local source=$1 version=$2 dir=$root/src/$1
+    if [ ! -d "$dir/tree" ] || [ "$(cat "$dir/wanted" 2>/dev/null)" != "wanted $version" ]; then
+        apt_update
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        if [ -z "$version" ] || ! apt_source "$dir" "$source=$version" 2>/dev/null; then
+            say "$source ${version:-(its -dev package is not installed)} is not in the archives: taking the newest"
+            apt_source "$dir" "$source"
+        fi
+        local dscs=("$dir"/*.dsc)
+        # apt checked every file against the archive's signed index.
+        dpkg-source --no-check -x "${dscs[0]}" "$dir/tree" >/dev/null
+        echo "wanted $version" >"$dir/wanted"
+    fi
+    local dscs=("$dir"/*.dsc)
+    fetched=$(awk '/^Version:/ {print $2; exit}' "${dscs[0]}")
+}
+
+apt_source() {
+    (cd "$1" && apt-get "${apt_options[@]}" -qq source --download-only "$2" >/dev/null)
+}
+
+cross_cmake() {
+    cmake -S "$1" -B "$2" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" "${@:3}" >/dev/null
+}
+
+build_libspng() {
+    local tree=$1 build=$root/build/libspng
+    rm -rf "$build"
+    # 0.7.3's CMakeLists does not configure without its shared library (it sets
+    # that target's include folder in the static branch): configure both and
+    # build only the static one.
+    cross_cmake "$tree" "$build" -DSPNG_SHARED=ON -DSPNG_STATIC=ON -DBUILD_EXAMPLES=OFF
+    cmake --build "$build" -j "$jobs" --target spng_static >/dev/null
+    install -D -m 644 "$build/libspng_static.a" "$prefix/lib/libspng_static.a"
+    install -D -m 644 "$tree/spng/spng.h" "$prefix/include/spng.h"
+    # zlib beside it, so that a search of the prefix's folder for -lz finds
+    # the static library, not the import library beside it in MinGW's own.
+    ln -sf "/usr/$host/lib/libz.a" "$prefix/lib/libz.a"
+    # The static library's users must not import spng's functions from a DLL.
+    write_pc spng "PNG decoding and encoding library" "$(upstream "$2")" \
+        "-L\${libdir} -lspng_static -lz" "-I\${includedir} -DSPNG_STATIC"
+}
+
+build_libjpeg_turbo() {
+    local tree=$1 build=$root/build/libjpeg-turbo simd=ON
+    if ! command -v nasm >/dev/null; then
+        simd=OFF
+    fi
+    say "libjpeg-turbo SIMD: $simd$([ $simd = ON ] && echo ' (nasm)' || echo ' (nasm is not installed)')"
+    rm -rf "$build"
+    cross_cmake "$tree" "$build" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON \
+        -DWITH_JAVA=OFF -DWITH_SIMD=$simd -DCMAKE_SYSTEM_PROCESSOR=AMD64
+    cmake --build "$build" -j "$jobs" --target turbojpeg-static >/dev/null
+    install -D -m 644 "$build/libturbojpeg.a" "$prefix/lib/libturbojpeg.a"
+    install -D -m 644 "$tree/turbojpeg.h" "$prefix/include/turbojpeg.h"
+    install -D -m 644 "$build/pkgscripts/libturbojpeg.pc" "$prefix/lib/pkgconfig/libturbojpeg.pc"
+}
+
+build_giflib() {
+    local tree=$1 build=$root/build/giflib
+    rm -rf "$build"
+    mkdir -p "$build"
+    # The library's own files, as its Makefile names them.
+    local sources
+    sources=$(make -s --no-print-directory -C "$tree" -f Makefile \
+        -f <(printf 'kestrin-sources:\n\t@echo $(SOURCES)\n') kestrin-sources)
+    local file objects=()
+    for file in $sources; do
+        "$host-gcc-posix" -O2 -std=gnu99 -Wall -c "$tree/$file" -o "$build/${file%.c}.o"
+        objects+=("$build/${file%.c}.o")
+    done
+    rm -f "$prefix/lib/libgif.a"
+    mkdir -p "$prefix/lib" "$prefix/include"
+    "$host-ar" rcs "$prefix/lib/libgif.a" "${objects[@]}"
+    install -m 644 "$tree/gif_lib.h" "$prefix/include/gif_lib.h"
+}
+
+# The upstream part of a Debian version: 1:2.1.5-2 gives 2.1.5.
+upstream() {
+    local v=${1#*:}
+    echo "${v%-*}"
+}
+
+# NAME DESCRIPTION VERSION LIBS CFLAGS
+write_pc() {
+    mkdir -p "$prefix/lib/pkgconfig"
+    cat >"$prefix/lib/pkgconfig/$1.pc" <<EOF
+prefix=$prefix
+includedir=\${prefix}/include
+libdir=\${prefix}/lib
+
+Name: $1
+Description: $2
+Version: $3
+Libs: $4
+Cflags: $5
+EOF
+}
+
+for entry in "${todo[@]}"; do
+    read -r source dev <<<"$entry"
+    wanted=$(wanted_version "$dev")
+    start=$SECONDS
+    fetch "$source" "$wanted"
+    fetch_seconds=$((SECONDS - start))
+    "build_${source//-/_}" "$root/src/$source/tree" "$fetched"
+    printf 'wanted %s\nbuilt %s\n' "$wanted" "$fetched" >"$(stamp_of "$source")"
+    say "$source $fetched: fetched in $fetch_seconds s, built in $((SECONDS - start - fetch_seconds)) s"
+done
+say "installed in $prefix"
