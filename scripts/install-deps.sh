@@ -24,14 +24,13 @@ test=("${build[@]}" libgtest-dev libgmock-dev valgrind
       # bitmaps from real producers
       python3 python3-pil imagemagick
       # the install checked with the tools that read it
-      desktop-file-utils appstream groff-base bash-completion
-      # a virtual display, for `xvfb-run -a make run` on a machine without one
-      xvfb xauth)
+      desktop-file-utils appstream groff-base bash-completion)
 ci=("${test[@]}" lintian
     # the Windows build, cross-compiled and run under Wine; its picture
     # libraries built from Debian's sources (dpkg-source, libjpeg-turbo's SIMD)
     g++-mingw-w64-x86-64-posix googletest wine64 libz-mingw-w64-dev dpkg-dev nasm)
-bench=("${build[@]}" libbenchmark-dev python3 time xxd xvfb xauth)
+# The window's benchmarks start under xvfb-run where there is no display.
+bench=("${build[@]}" libbenchmark-dev python3 python3-pil time xxd xvfb xauth)
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 format=("${build[@]}" clang-format)
 
