@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bitmap_reader.h"
+#include "displayed_pixels.h"
 #include "io_error.h"
 #include "output_naming.h"
 #include "output_writer.h"
@@ -73,6 +74,7 @@ void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
     }
     if (!run.FileError) {
         WritePixelData(run, index == count);
+        ReportBitmapWritten(run);
     }
     feedback.AppendLog(run.FileError ? kConversionErrorsLine : kConversionFinishedLine);
 }

@@ -6,6 +6,7 @@
 #include "background.h"
 #include "bitmap_reader.h"
 #include "bmp_decoder.h"
+#include "displayed_pixels.h"
 #include "input_file.h"
 #include "io_error.h"
 #include "output_writer.h"
@@ -96,6 +97,7 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, const std::s
     }
     QuantiseInto(fitted, run.Format, options, run.pixels);
     WritePixelData(run, lastBitmap);
+    ReportBitmapWritten(run);
 }
 
 }  // namespace

@@ -1,14 +1,46 @@
 #include "quantise.h"
 
+#include <vector>
+
+#include "dither.h"
+
 namespace kestrin {
 
-void QuantiseInto(const Picture& picture, PixelFormat format, const PictureOptions& options,
-                  PixelBuffer& pixels) {
+namespace {
+
+// The quantisers of a format's channels: the grey value's for the grey
+// formats, red, green and blue's for the colour ones.
+std::vector<Quantiser> ChannelQuantisers(PixelFormat format, int threshold) {
+    switch (format) {
+        case PixelFormat::Mono1:
+            return {ThresholdQuantiser(threshold)};
+        case PixelFormat::Grey2:
+            return {TruncatingQuantiser(2)};
+        case PixelFormat::Grey4:
+            return {TruncatingQuantiser(4)};
+        case PixelFormat::Rgb565:
+        case PixelFormat::Rgb565Le:
+            return {TruncatingQuantiser(5), TruncatingQuantiser(6), TruncatingQuantiser(5)};
+        case PixelFormat::Rgb332:
+            return {TruncatingQuantiser(3), TruncatingQuantiser(3), TruncatingQuantiser(2)};
+        default:
+            return {};
+    }
+}
+
+EncodedPixel* StoredRow(PixelBuffer& pixels, std::int32_t width, std::int32_t height,
+                        std::int32_t y) {
+    return &pixels.At(std::int64_t{height - 1 - y} * width + 1);
+}
+
+// Without dither the writer's truncation chooses the levels; only mono1's
+// threshold is decided here.
+void QuantisePlain(const Picture& picture, PixelFormat format, int threshold, PixelBuffer& pixels) {
     const std::int32_t width = picture.Width;
     const std::int32_t height = picture.Height;
     for (std::int32_t y = 0; y < height; ++y) {
         const std::uint8_t* rgba = picture.Row(y);
-        EncodedPixel* out = &pixels.At(std::int64_t{height - 1 - y} * width + 1);
+        EncodedPixel* out = StoredRow(pixels, width, height, y);
         for (std::int32_t x = 0; x < width; ++x, rgba += 4) {
             EncodedPixel value = 0;
             if (ReadsAlpha(format)) {
@@ -18,12 +50,66 @@ void QuantiseInto(const Picture& picture, PixelFormat format, const PictureOptio
             } else {
                 value = EncodeGrey(rgba[0], rgba[1], rgba[2]);
                 if (format == PixelFormat::Mono1) {
-                    value = value >= static_cast<EncodedPixel>(options.Threshold) ? 255 : 0;
+                    value = value >= static_cast<EncodedPixel>(threshold) ? 255 : 0;
                 }
             }
             out[x] = value;
         }
     }
+}
+
+// Each channel apart, a row at a time: the grey value for the grey formats,
+// red, green and blue for the colour ones.
+void QuantiseDithered(const Picture& picture, const std::vector<Quantiser>& quantisers,
+                      Dither method, PixelBuffer& pixels) {
+    const std::int32_t width = picture.Width;
+    const std::int32_t height = picture.Height;
+    const std::size_t channels = quantisers.size();
+    std::vector<ChannelDither> dithers;
+    for (const Quantiser& quantiser : quantisers) {
+        dithers.emplace_back(method, quantiser, width);
+    }
+    std::vector<std::uint8_t> values(channels * std::size_t(width));
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* rgba = picture.Row(y);
+        std::uint8_t* first = values.data();
+        if (channels == 1) {
+            for (std::int32_t x = 0; x < width; ++x, rgba += 4) {
+                first[x] = static_cast<std::uint8_t>(EncodeGrey(rgba[0], rgba[1], rgba[2]));
+            }
+        } else {
+            for (std::int32_t x = 0; x < width; ++x, rgba += 4) {
+                for (std::size_t c = 0; c < channels; ++c) {
+                    values[c * width + x] = rgba[c];
+                }
+            }
+        }
+        for (std::size_t c = 0; c < channels; ++c) {
+            dithers[c].Row(values.data() + c * width, y);
+        }
+        EncodedPixel* out = StoredRow(pixels, width, height, y);
+        if (channels == 1) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                out[x] = first[x];
+            }
+        } else {
+            for (std::int32_t x = 0; x < width; ++x) {
+                out[x] = EncodeColor(values[x], values[width + x], values[2 * width + x]);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void QuantiseInto(const Picture& picture, PixelFormat format, const PictureOptions& options,
+                  PixelBuffer& pixels) {
+    const std::vector<Quantiser> quantisers = ChannelQuantisers(format, options.Threshold);
+    if (options.DitherMethod == Dither::None || quantisers.empty()) {
+        QuantisePlain(picture, format, options.Threshold, pixels);
+        return;
+    }
+    QuantiseDithered(picture, quantisers, options.DitherMethod, pixels);
 }
 
 }  // namespace kestrin

@@ -51,6 +51,12 @@ struct RunOptions {
     // The header's BITMAP line names a picture after its file name without
     // its extension, not without its last four characters.
     bool NamesWithoutExtension = false;
+
+    // Called after each bitmap's values have been written, with what a
+    // display shows for them: R, G, B bytes, top row first (see
+    // DisplayedColours). Empty: nothing is called.
+    std::function<void(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgb)>
+        BitmapWritten;
 };
 
 }  // namespace kestrin
