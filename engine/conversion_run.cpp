@@ -4,6 +4,7 @@
 
 #include "bitmap_reader.h"
 #include "displayed_pixels.h"
+#include "file_bytes.h"
 #include "io_error.h"
 #include "output_naming.h"
 #include "output_writer.h"
@@ -42,6 +43,12 @@ void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
             feedback.AppendLog("Error opening file...!");
             return;
         }
+    }
+    // A file's own bytes, whatever it holds, are never read as a picture.
+    if (run.Format == PixelFormat::File && !run.FileError) {
+        ConvertFileBytes(run, index == count);
+        feedback.AppendLog(run.FileError ? kConversionErrorsLine : kConversionFinishedLine);
+        return;
     }
     if (run.options.DecodesPictures && !run.FileError) {
         if (const PictureDecoder* decoder = PictureDecoderFor(run)) {
@@ -103,7 +110,9 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
     run.ColorMode = OutputColorCaption == "Color";
     run.Format = options.Format.value_or(run.ColorMode ? PixelFormat::Rgb888 : PixelFormat::Grey8);
     run.ColorMode = ReadsColour(run.Format);
-    run.Invert = options.Invert && run.Format == PixelFormat::Mono1;
+    run.Invert = options.Invert && (run.Format == PixelFormat::Mono1 ||
+                                     run.Format == PixelFormat::Grey2 ||
+                                     run.Format == PixelFormat::Grey4);
     feedback.SetProgress(0);
     const std::int32_t count = SelectedCount;
     const std::vector<std::string> inputs = TakeInputs(count, SelectedFiles, Edit1Text);

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "bitmap_reader.h"
+#include "code_style.h"
+#include "code_text.h"
 #include "date_time_text.h"
 #include "io_error.h"
 #include "output_naming.h"
+#include "pack.h"
 #include "pixel_rows.h"
 #include "same_file.h"
 
@@ -42,6 +45,23 @@ constexpr std::int64_t kPixelsPerRun = 1024;
 // The most values on one data line, in any format.
 constexpr int kMostValuesPerLine = 30;
 
+// The styles that need every input read before their first line.
+bool WritesAtClose(const RunState& run) {
+    return run.options.Layout.Style != CodeStyle::Arduino;
+}
+
+std::string BitmapCommentName(const RunState& run) {
+    std::string name = run.options.NamesWithoutExtension ? PictureNameOf(run.InputPath)
+                                                         : BitmapNameOf(run.InputPath);
+    // Only a run that takes every frame numbers them; a first frame alone is the picture.
+    if (run.FrameNumber > 0 && run.options.Picture.AllFrames) {
+        // Appended piece by piece: GCC 12 warns of an overlapping copy otherwise.
+        name += '#';
+        name += std::to_string(run.FrameNumber);
+    }
+    return name;
+}
+
 }  // namespace
 
 bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t inputCount) {
@@ -73,23 +93,26 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
     run.RowSize = 0;
     run.ArrayClosed = false;
     if (run.HeaderMode) {
-        run.output.WriteLine("/* HEADERFILE CONTAINING " + std::to_string(inputCount) +
-                             " BITMAPS */");
         const auto& createdAt = run.options.CreatedUtcSeconds;
-        run.output.WriteLine(
+        const std::string createdLine =
             "/* CREATED :  " + (createdAt ? UtcDateTimeText(*createdAt) : CurrentDateTimeText()) +
-            " */");
-        run.output.WriteLine(" ");
+            " */";
+        if (WritesAtClose(run)) {
+            run.Collected = {
+                run.options.ArrayName, run.Format, run.options.Layout.Words, createdLine, {}};
+        } else {
+            WritePrologue(run.output, inputCount, createdLine);
+        }
     }
     return created;
 }
 
 std::int64_t BitmapRowBytes(const RunState& run) {
-    return BitmapBytes(run.Format, run.info.Width, run.info.Height);
+    return PackedBytes(PackLayoutOf(run), run.info.Width, run.info.Height);
 }
 
 bool CheckBitmapFitsRow(RunState& run) {
-    if (!run.DeclarationWritten || BitmapRowBytes(run) <= run.RowSize) {
+    if (WritesAtClose(run) || !run.DeclarationWritten || BitmapRowBytes(run) <= run.RowSize) {
         return true;
     }
     // A longer row would be cut short by a C compiler and refused by a C++ one.
@@ -99,6 +122,9 @@ bool CheckBitmapFitsRow(RunState& run) {
 }
 
 void WriteArrayDeclaration(RunState& run) {
+    if (WritesAtClose(run)) {
+        return;
+    }
     run.RowSize = BitmapRowBytes(run);
     run.output.WriteLine("const PROGMEM byte " + run.options.ArrayName + "[][" +
                          std::to_string(run.RowSize) + "] = {");
@@ -106,17 +132,11 @@ void WriteArrayDeclaration(RunState& run) {
 }
 
 void WriteBitmapComment(RunState& run) {
-    std::string name = run.options.NamesWithoutExtension ? PictureNameOf(run.InputPath)
-                                                         : BitmapNameOf(run.InputPath);
-    if (run.FrameNumber > 0) {
-        // Appended piece by piece: GCC 12 warns of an overlapping copy otherwise.
-        name += '#';
-        name += std::to_string(run.FrameNumber);
+    if (WritesAtClose(run)) {
+        return;
     }
-    run.output.WriteLine("/* BITMAP \"" + name + "\" */");
-    run.output.WriteLine("/* SIZE : X=" + std::to_string(run.info.Width) +
-                         " Y=" + std::to_string(run.info.Height) + " PIXEL */");
-    run.output.WriteLine(FormatCommentLine(run.Format));
+    WriteCommentBlock(run.output, BitmapCommentName(run), run.info.Width, run.info.Height,
+                      run.Format);
 }
 
 namespace {
@@ -223,53 +243,37 @@ void WriteHeaderValues(RunState& run) {
 }
 
 // The current bitmap in one of the display formats, as bytes in output order.
-// Pumps as the other formats do, before every 16th pixel.
+// A front end that wants its pumps gets one after every row.
 std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
     // One store for the largest bitmap in the widest of these formats,
     // allocated the first time it is needed and kept.
     static std::vector<std::uint8_t> store(2 * static_cast<std::size_t>(PixelBuffer::kCapacity));
-    std::uint8_t* next = store.data();
-    const PixelFormat format = run.Format;
-    const std::int64_t width = run.info.Width;
-    // Mono1: the bits of the byte being filled, leftmost pixel highest.
-    unsigned bits = 0;
-    int bitCount = 0;
-    ForEachRunInOutputOrder(run, [&](const EncodedPixel* pixels, int count, std::int64_t before) {
-        for (int i = 0; i < count; ++i) {
-            const EncodedPixel pixel = pixels[i];
-            switch (format) {
-                case PixelFormat::Rgb565:
-                case PixelFormat::Rgb565Le: {
-                    const std::uint16_t value = Rgb565Value(pixel);
-                    const auto high = static_cast<std::uint8_t>(value >> 8);
-                    const auto low = static_cast<std::uint8_t>(value & 0xFF);
-                    *next++ = format == PixelFormat::Rgb565 ? high : low;
-                    *next++ = format == PixelFormat::Rgb565 ? low : high;
-                    break;
-                }
-                case PixelFormat::Rgb332:
-                    *next++ = Rgb332Value(pixel);
-                    break;
-                case PixelFormat::Mono1:
-                    bits = bits << 1 | ((pixel >= 128) != run.Invert ? 1u : 0u);
-                    if (++bitCount == 8) {
-                        *next++ = static_cast<std::uint8_t>(bits);
-                        bits = 0;
-                        bitCount = 0;
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
-        // Every row starts on a new byte; the unused low bits stay 0.
-        if (bitCount > 0 && (before + count) % width == 0) {
-            *next++ = static_cast<std::uint8_t>(bits << (8 - bitCount));
-            bits = 0;
-            bitCount = 0;
-        }
-    });
-    return {store.data(), static_cast<std::size_t>(next - store.data())};
+    const PackLayout layout = PackLayoutOf(run);
+    std::function<void()> pump;
+    if (run.Pumping) {
+        pump = [&run] { run.feedback.PumpMessages(); };
+    }
+    PackBitmap(layout, run.pixels, run.info.Width, run.info.Height, store.data(), pump);
+    return {store.data(),
+            static_cast<std::size_t>(PackedBytes(layout, run.info.Width, run.info.Height))};
+}
+
+// Keeps the current bitmap for a style written at the close.
+void CollectBitmap(RunState& run) {
+    CollectedBitmap bitmap;
+    bitmap.Name = BitmapCommentName(run);
+    bitmap.Stem = PictureNameOf(run.InputPath);
+    bitmap.Width = run.info.Width;
+    bitmap.Height = run.info.Height;
+    if (run.Format == PixelFormat::File) {
+        bitmap.Bytes = run.FileBytes;
+    } else {
+        const PackLayout layout = PackLayoutOf(run);
+        bitmap.Bytes.resize(
+            static_cast<std::size_t>(PackedBytes(layout, run.info.Width, run.info.Height)));
+        PackBitmap(layout, run.pixels, run.info.Width, run.info.Height, bitmap.Bytes.data());
+    }
+    run.Collected.Bitmaps.push_back(std::move(bitmap));
 }
 
 void WriteHeaderLines(OutputFile& output, std::span<const std::uint8_t> bytes, int perLine) {
@@ -297,8 +301,14 @@ void WritePixelData(RunState& run, bool lastInput) {
     // Checked once here, so the loops write without asking again; a file
     // that is not open fails as its first value would.
     run.output.RequireOpen();
+    if (WritesAtClose(run)) {
+        CollectBitmap(run);
+        return;
+    }
     if (run.Format != PixelFormat::Rgb888 && run.Format != PixelFormat::Grey8) {
-        const std::span<const std::uint8_t> bytes = EncodeForDisplay(run);
+        const std::span<const std::uint8_t> bytes =
+            run.Format == PixelFormat::File ? std::span<const std::uint8_t>(run.FileBytes)
+                                            : EncodeForDisplay(run);
         if (!run.HeaderMode) {
             run.output.WriteBytes(bytes.data(), bytes.size());
             return;
@@ -321,6 +331,14 @@ void CloseOutput(RunState& run) {
     // A header whose last input did not end the array still has to compile.
     if (run.HeaderMode && run.DeclarationWritten && !run.ArrayClosed) {
         run.output.WriteLine("};");
+    }
+    if (run.HeaderMode && WritesAtClose(run)) {
+        using StyleWriter = void (*)(OutputFile&, const CollectedHeader&);
+        StyleWriter write = run.options.Layout.Style == CodeStyle::C      ? WriteCTable
+                            : run.options.Layout.Style == CodeStyle::Each ? WriteEachArrays
+                                                                          : WriteXbm;
+        write(run.output, run.Collected);
+        run.Collected.Bitmaps.clear();
     }
     run.output.Close();
     run.feedback.AppendLog("Files closed");

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "collected_bitmaps.h"
 #include "flushing_feedback.h"
 #include "input_file.h"
 #include "output_file.h"
@@ -60,7 +62,7 @@ struct RunState {
     // Whether the reader keeps colours (else grey values): set by the format.
     bool ColorMode = true;
     PixelFormat Format = PixelFormat::Rgb888;
-    bool Invert = false;  // Mono1: every pixel's bit flipped
+    bool Invert = false;  // Mono1, Grey2, Grey4: every stored level flipped
     std::string InputPath;
     bool FileError = false;
     // The frame of an animation being written, from 1; 0 for a still picture.
@@ -86,6 +88,11 @@ struct RunState {
     bool DeclarationWritten = false;
     std::int64_t RowSize = 0;
     bool ArrayClosed = false;
+
+    // The styles written at the close (c, each, xbm): every converted bitmap.
+    CollectedHeader Collected;
+    // --format file: the current input's bytes.
+    std::vector<std::uint8_t> FileBytes;
 
   private:
     FlushingFeedback flushing_;
