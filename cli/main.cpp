@@ -124,6 +124,9 @@ int main(int argc, char* argv[]) {
     if (files.empty()) {
         return UsageError("no FILE given");
     }
+    if (line.layout.Style == kestrin::CodeStyle::Xbm && files.size() > 1) {
+        return UsageError("--style xbm holds one picture: one FILE only");
+    }
 
     kestrin::cli::AtomicOutput output;
     options.CreationPathFor = [&output](const std::string& target) {
