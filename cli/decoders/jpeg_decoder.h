@@ -1,0 +1,10 @@
+#pragma once
+
+#include "picture_decoder.h"
+
+namespace kestrin::cli {
+
+// JPEG through TurboJPEG, turned as its EXIF orientation says.
+const PictureDecoder& JpegDecoder();
+
+}  // namespace kestrin::cli
