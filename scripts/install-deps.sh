@@ -23,6 +23,8 @@ test=("${build[@]}" libgtest-dev libgmock-dev valgrind
       gcc-avr avr-libc binutils-avr gcc-arm-none-eabi libnewlib-arm-none-eabi
       # bitmaps from real producers
       python3 python3-pil imagemagick
+      # JPEGs with restart markers (cjpeg -restart), for the picture corpus
+      libjpeg-turbo-progs
       # the install checked with the tools that read it
       desktop-file-utils appstream groff-base bash-completion)
 ci=("${test[@]}" lintian
