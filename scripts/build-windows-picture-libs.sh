@@ -35,11 +35,19 @@ wanted_version() {
 
 stamp_of() { echo "$prefix/.built-$1"; }
 
+# What a library's build depends on beyond its version: libjpeg-turbo takes
+# its SIMD code where nasm is installed, and is built again when that changes.
+flavour_of() {
+    if [ "$1" = libjpeg-turbo ] && command -v nasm >/dev/null; then
+        echo " simd"
+    fi
+}
+
 todo=()
 for entry in "${libraries[@]}"; do
     read -r source dev <<<"$entry"
     stamp=$(stamp_of "$source")
-    if [ -f "$stamp" ] && [ "$(sed -n 1p "$stamp")" = "wanted $(wanted_version "$dev")" ]; then
+    if [ -f "$stamp" ] && [ "$(sed -n 1p "$stamp")" = "wanted $(wanted_version "$dev")$(flavour_of "$source")" ]; then
         continue
     fi
     todo+=("$entry")
@@ -149,11 +157,13 @@ build_libspng() {
 }
 
 build_libjpeg_turbo() {
-    local tree=$1 build=$root/build/libjpeg-turbo simd=ON
-    if ! command -v nasm >/dev/null; then
-        simd=OFF
+    local tree=$1 build=$root/build/libjpeg-turbo simd=OFF
+    if [ -n "$(flavour_of libjpeg-turbo)" ]; then
+        simd=ON
+        say "libjpeg-turbo with its SIMD code (nasm)"
+    else
+        say "libjpeg-turbo without its SIMD code: nasm is not installed"
     fi
-    say "libjpeg-turbo SIMD: $simd$([ $simd = ON ] && echo ' (nasm)' || echo ' (nasm is not installed)')"
     rm -rf "$build"
     cross_cmake "$tree" "$build" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON \
         -DWITH_JAVA=OFF -DWITH_SIMD=$simd -DCMAKE_SYSTEM_PROCESSOR=AMD64
@@ -211,7 +221,7 @@ for entry in "${todo[@]}"; do
     fetch "$source" "$wanted"
     fetch_seconds=$((SECONDS - start))
     "build_${source//-/_}" "$root/src/$source/tree" "$fetched"
-    printf 'wanted %s\nbuilt %s\n' "$wanted" "$fetched" >"$(stamp_of "$source")"
+    printf 'wanted %s%s\nbuilt %s\n' "$wanted" "$(flavour_of "$source")" "$fetched" >"$(stamp_of "$source")"
     say "$source $fetched: fetched in $fetch_seconds s, built in $((SECONDS - start - fetch_seconds)) s"
 done
 say "installed in $prefix"
