@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""The expected files of kestrin-convert's layouts and code styles
+(tests/data/layouts), computed apart from the program: the packing of each
+format and layout from its definition, the text of each style from its
+layout, the grey value from the exact model of real_producers_check.py.
+
+Usage: layout_model.py OUTPUT_FOLDER
+Writes the inputs (inputs/...), every case's expected file and cases.txt,
+the command lines (name, then the arguments, tab-separated) that
+tests/cli/code_styles_test.cpp runs in the inputs' folder."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bitmaps import bitmap  # noqa: E402
+from real_producers_check import grey  # noqa: E402
+
+CREATED = "/* CREATED :  05/07/24 09:41:27 */"  # SOURCE_DATE_EPOCH=1715074887
+
+# name: (width, height); the bitmaps' pattern of bitmaps.py.
+INPUTS = {"odd.bmp": (11, 3), "tall.bmp": (5, 10), "9lives-x.bmp": (7, 2),
+          "sub/odd.bmp": (3, 2)}
+
+# expected file: the options before the inputs, and the inputs.
+CASES = {
+    "c_mono1.h": (["-f", "mono1", "--style", "c"], ["odd.bmp", "tall.bmp"]),
+    "c_rgb565_words.h": (["-f", "rgb565", "--words", "--style", "c"], ["tall.bmp", "odd.bmp"]),
+    "each_grey4_lsb_invert.h": (["-f", "grey4", "--invert", "--bit-order", "lsb", "--style",
+                                 "each", "-n", "art"],
+                                ["odd.bmp", "9lives-x.bmp", "sub/odd.bmp"]),
+    "each_rgb565_words.h": (["-f", "rgb565", "--words", "--style", "each"],
+                            ["odd.bmp", "tall.bmp"]),
+    "each_alpha1.h": (["-f", "alpha1", "--style", "each"], ["9lives-x.bmp"]),
+    "arduino_mono1_pages.h": (["-f", "mono1", "--pages"], ["odd.bmp", "tall.bmp"]),
+    "arduino_mono1_pages.dat": (["-b", "-f", "mono1", "--pages"], ["odd.bmp", "tall.bmp"]),
+    "arduino_mono1_pages_msb_invert.dat": (["-b", "-f", "mono1", "--pages", "--bit-order",
+                                            "msb", "--invert"], ["tall.bmp"]),
+    "arduino_alpha1_pages.dat": (["-b", "-f", "alpha1", "--pages"], ["tall.bmp"]),
+    "arduino_grey2.h": (["-f", "grey2"], ["tall.bmp", "odd.bmp"]),
+    "arduino_grey2_lsb_invert.dat": (["-b", "-f", "grey2", "--bit-order", "lsb", "--invert"],
+                                     ["odd.bmp"]),
+    "arduino_grey4.dat": (["-b", "-f", "grey4"], ["odd.bmp", "tall.bmp"]),
+    "arduino_mono1_lsb.h": (["-f", "mono1", "--bit-order", "lsb"], ["odd.bmp"]),
+    "arduino_alpha8.h": (["-f", "alpha8"], ["9lives-x.bmp"]),
+    "xbm_mono1.h": (["-f", "mono1", "--style", "xbm", "-n", "odd"], ["odd.bmp"]),
+    "xbm_mono1_invert.xbm": (["-f", "mono1", "--invert", "--style", "xbm", "-o",
+                              "xbm_mono1_invert.xbm"], ["tall.bmp"]),
+    "arduino_file.h": (["-f", "file"], ["tall.bmp", "odd.bmp"]),
+    "c_file.h": (["-f", "file", "--style", "c"], ["tall.bmp", "odd.bmp"]),
+    "each_file.h": (["-f", "file", "--style", "each", "-n", "blobs"], ["odd.bmp", "tall.bmp"]),
+}
+
+COMMENT = {
+    "mono1": "Monochrome, 1 bit per pixel", "grey2": "Grey, 2 bits per pixel",
+    "grey4": "Grey, 4 bits per pixel", "alpha8": "Alpha, 8 bits per pixel",
+    "alpha1": "Alpha, 1 bit per pixel", "rgb565": "RGB565 Color, high byte first",
+    "file": "File bytes",
+}
+BITS = {"mono1": 1, "alpha1": 1, "grey2": 2, "grey4": 4}
+
+
+def input_bytes(name):
+    return bitmap(*INPUTS[name])
+
+
+def rows_of(name):
+    """The picture's rows, top first, of (r, g, b, a)."""
+    width, height = INPUTS[name]
+    pixels = [((i * 7) & 255, (i * 13 + 1) & 255, (i * 31 + 2) & 255, 255)
+              for i in range(width * height)]
+    return [pixels[y * width:(y + 1) * width] for y in reversed(range(height))]
+
+
+def level(fmt, pixel, invert):
+    r, g, b, a = pixel
+    value = {"mono1": lambda: int(grey(r, g, b) >= 128), "alpha1": lambda: int(a >= 128),
+             "grey2": lambda: grey(r, g, b) >> 6, "grey4": lambda: grey(r, g, b) >> 4}[fmt]()
+    return (1 << BITS[fmt]) - 1 - value if invert else value
+
+
+def pack(fmt, rows, order="msb", pages=False, invert=False):
+    if fmt == "rgb565":
+        out = b""
+        for row in rows:
+            for r, g, b, _ in row:
+                word = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
+                out += bytes((word >> 8, word & 255))
+        return out
+    if fmt == "alpha8":
+        return bytes(p[3] for row in rows for p in row)
+    width, height = len(rows[0]), len(rows)
+    if pages:
+        out = []
+        for page in range((height + 7) // 8):
+            for x in range(width):
+                byte = 0
+                for bit in range(8):
+                    y = page * 8 + bit
+                    if y < height and level(fmt, rows[y][x], invert):
+                        byte |= 1 << (bit if order == "lsb" else 7 - bit)
+                out.append(byte)
+        return bytes(out)
+    bits = BITS[fmt]
+    per_byte = 8 // bits
+    out = []
+    for row in rows:
+        for start in range(0, width, per_byte):
+            byte = 0
+            for k, pixel in enumerate(row[start:start + per_byte]):
+                shift = k * bits if order == "lsb" else 8 - bits - k * bits
+                byte |= level(fmt, pixel, invert) << shift
+            out.append(byte)
+    return bytes(out)
+
+
+def data_lines(data, per_line, words=False):
+    values = ["0x%04X" % (data[i] << 8 | data[i + 1]) for i in range(0, len(data), 2)] \
+        if words else ["0x%02X" % v for v in data]
+    return [",".join(values[i:i + per_line]) + ("," if i + per_line < len(values) else "")
+            for i in range(0, len(values), per_line)]
+
+
+def options_of(options):
+    o = {"fmt": "rgb888", "order": "msb", "pages": False, "invert": False, "style": "arduino",
+         "words": False, "name": "bitmaps", "binary": False}
+    i = 0
+    while i < len(options):
+        flag = options[i]
+        if flag in ("-f", "--bit-order", "--style", "-n", "-o"):
+            key = {"-f": "fmt", "--bit-order": "order", "--style": "style", "-n": "name",
+                   "-o": "output"}[flag]
+            o[key] = options[i + 1]
+            i += 2
+            continue
+        o[{"--pages": "pages", "--invert": "invert", "--words": "words", "-b": "binary"}[flag]] = True
+        i += 1
+    if o["pages"] and "--bit-order" not in options:
+        o["order"] = "lsb"
+    return o
+
+
+def pictures(o, inputs):
+    """(comment name, stem, width, height, bytes) of each input."""
+    result = []
+    for name in inputs:
+        stem = os.path.splitext(os.path.basename(name))[0]
+        if o["fmt"] == "file":
+            data = input_bytes(name)
+            result.append((stem, stem, len(data), 1, data))
+        else:
+            rows = rows_of(name)
+            data = pack(o["fmt"], rows, o["order"], o["pages"], o["invert"])
+            result.append((stem, stem, len(rows[0]), len(rows), data))
+    return result
+
+
+def comment(o, name, width, height):
+    size = f"/* SIZE : {width} BYTES */" if o["fmt"] == "file" else \
+        f"/* SIZE : X={width} Y={height} PIXEL */"
+    return [f'/* BITMAP "{name}" */', size, f"/* FORMAT = {COMMENT[o['fmt']]} */"]
+
+
+def per_line(o):
+    return 10 if o["words"] else {"rgb565": 20}.get(o["fmt"], 10)
+
+
+INCLUDES = ["#include <stdint.h>", "#if defined(__AVR__)", "#include <avr/pgmspace.h>",
+            "#elif !defined(PROGMEM)", "#define PROGMEM", "#endif"]
+
+
+def tables(o, pics):
+    n = o["name"]
+    if o["fmt"] == "file":
+        return [f"static const uint32_t {n}_size[{n}_COUNT] = "
+                "{" + ", ".join(str(len(p[4])) for p in pics) + "};"]
+    return [f"static const uint16_t {n}_width[{n}_COUNT] = "
+            "{" + ", ".join(str(p[2]) for p in pics) + "};",
+            f"static const uint16_t {n}_height[{n}_COUNT] = "
+            "{" + ", ".join(str(p[3]) for p in pics) + "};"]
+
+
+def crlf(lines):
+    return "".join(line + "\r\n" for line in lines).encode("latin-1")
+
+
+def prologue(count):
+    return [f"/* HEADERFILE CONTAINING {count} BITMAPS */", CREATED, " "]
+
+
+def arduino(o, pics):
+    lines = prologue(len(pics)) + [f"const PROGMEM byte {o['name']}[][{len(pics[0][4])}] = {{"]
+    for i, (name, _, w, h, data) in enumerate(pics):
+        lines += comment(o, name, w, h) + ["{"] + data_lines(data, per_line(o))
+        lines.append("} };" if i == len(pics) - 1 else "},")
+    return crlf(lines)
+
+
+def c_table(o, pics):
+    n = o["name"]
+    unit = 2 if o["words"] else 1
+    row = f"{n}_ROW_WORDS" if o["words"] else f"{n}_ROW_BYTES"
+    lines = prologue(len(pics)) + INCLUDES + [
+        f"#define {n}_COUNT {len(pics)}",
+        f"#define {row} {max(len(p[4]) for p in pics) // unit}"] + tables(o, pics)
+    element = "uint16_t" if o["words"] else "uint8_t"
+    lines.append(f"static const {element} {n}[{n}_COUNT][{row}] PROGMEM = {{")
+    for i, (name, _, w, h, data) in enumerate(pics):
+        lines += comment(o, name, w, h) + ["{"] + data_lines(data, per_line(o), o["words"])
+        lines.append("} };" if i == len(pics) - 1 else "},")
+    return crlf(lines)
+
+
+def identifier(stem):
+    ident = "".join(c if c.isascii() and (c.isalnum() or c == "_") else "_" for c in stem)
+    return "_" + ident if ident[:1].isdigit() else ident
+
+
+def each(o, pics):
+    n = o["name"]
+    element = "uint16_t" if o["words"] else "uint8_t"
+    taken = {f"{n}_COUNT", f"{n}_width", f"{n}_height", f"{n}_size"}
+    names = []
+    lines = prologue(len(pics)) + INCLUDES
+    for name, stem, w, h, data in pics:
+        first = f"{n}_{identifier(stem)}"
+        candidate, k = first, 2
+        while candidate in taken:
+            candidate, k = f"{first}_{k}", k + 1
+        taken.add(candidate)
+        names.append(candidate)
+        count = len(data) // (2 if o["words"] else 1)
+        lines += comment(o, name, w, h)
+        lines.append(f"static const {element} {candidate}[{count}] PROGMEM = {{")
+        lines += data_lines(data, per_line(o), o["words"]) + ["};"]
+    lines.append(f"#define {n}_COUNT {len(pics)}")
+    lines += tables(o, pics)
+    lines.append(f"static const {element} *const {n}[{n}_COUNT] = {{{', '.join(names)}}};")
+    return crlf(lines)
+
+
+def xbm(o, pics):
+    _, _, w, h, _ = pics[0]
+    data = pack("mono1", rows_of_current, "lsb", False, o["invert"])
+    text = f"#define {o['name']}_width {w}\n#define {o['name']}_height {h}\n"
+    text += f"static unsigned char {o['name']}_bits[] = {{"
+    for i, v in enumerate(data):
+        text += ("\n   " if i % 12 == 0 else " ") + "0x%02x" % v + ("," if i + 1 < len(data) else "")
+    return (text + "};\n").encode()
+
+
+def expected(options, inputs):
+    global rows_of_current
+    o = options_of(options)
+    pics = pictures(o, inputs)
+    rows_of_current = rows_of(inputs[0])
+    if o["binary"]:
+        return b"".join(p[4] for p in pics)
+    return {"arduino": arduino, "c": c_table, "each": each, "xbm": xbm}[o["style"]](o, pics)
+
+
+def main():
+    folder = sys.argv[1]
+    for name in INPUTS:
+        path = os.path.join(folder, "inputs", name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(input_bytes(name))
+    with open(os.path.join(folder, "cases.txt"), "w", newline="\n") as listing:
+        for name, (options, inputs) in CASES.items():
+            with open(os.path.join(folder, name + ".expected"), "wb") as f:
+                f.write(expected(options, inputs))
+            listing.write("\t".join([name, *options, *inputs]) + "\n")
+    print(f"{len(CASES)} expected files in {folder}")
+
+
+if __name__ == "__main__":
+    main()
