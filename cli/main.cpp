@@ -17,6 +17,7 @@
 #include "file_list.h"
 #include "io_error.h"
 #include "picture_decoders.h"
+#include "preview_png.h"
 #include "source_date_epoch.h"
 #include "utf8_command_line.h"
 
@@ -132,6 +133,13 @@ int main(int argc, char* argv[]) {
     options.CreationPathFor = [&output](const std::string& target) {
         return output.CreationPathFor(target);
     };
+    kestrin::cli::Preview preview(line.previewScale);
+    if (!line.previewPath.empty()) {
+        options.BitmapWritten = [&preview](std::int32_t width, std::int32_t height,
+                                           std::vector<std::uint8_t> rgb) {
+            preview.Add(width, height, std::move(rgb));
+        };
+    }
     const auto count = static_cast<std::int32_t>(files.size());
     kestrin::CliFeedback feedback(line.quiet);
     std::string outputPath;
@@ -154,8 +162,22 @@ int main(int argc, char* argv[]) {
         output.Discard();
         return status;
     }
+    // The preview goes with the output it shows: made beside its target
+    // first, so that a preview that cannot be written keeps the output from
+    // replacing its own, and committed right after it.
+    kestrin::cli::AtomicOutput previewOutput;
+    try {
+        if (!line.previewPath.empty() && !preview.Empty()) {
+            kestrin::cli::WritePreview(preview, line.previewPath, previewOutput);
+        }
+    } catch (const kestrin::IoError& error) {
+        ReportIoError(error);
+        output.Discard();
+        return kExitIoError;
+    }
     try {
         output.Commit();
+        previewOutput.Commit();
     } catch (const kestrin::IoError& error) {
         ReportIoError(error);
         return kExitIoError;

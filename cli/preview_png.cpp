@@ -1,0 +1,105 @@
+#include "preview_png.h"
+
+#include <spng.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "atomic_output.h"
+#include "io_error.h"
+#include "output_file.h"
+
+namespace kestrin::cli {
+
+namespace {
+
+// PNG's own limit on a side.
+constexpr std::int64_t kMostSide = 0x7FFFFFFF;
+
+struct ContextFree {
+    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+
+}  // namespace
+
+void Preview::Add(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgb) {
+    bitmaps_.push_back({width, height, std::move(rgb)});
+}
+
+std::vector<std::uint8_t> Preview::Png(const std::string& path) const {
+    std::int64_t widest = 0;
+    std::int64_t rows = 0;
+    for (const Bitmap& bitmap : bitmaps_) {
+        widest = std::max<std::int64_t>(widest, bitmap.Width);
+        rows += bitmap.Height;
+    }
+    const std::int64_t width = widest * scale_;
+    const std::int64_t height = rows * scale_;
+    if (width > kMostSide || height > kMostSide) {
+        throw IoError(io_code::kDiskWriteError, path);
+    }
+    std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
+    spng_ihdr header{};
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    if (!context || spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1) != 0 ||
+        spng_set_ihdr(context.get(), &header) != 0 ||
+        spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG,
+                          SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0) {
+        throw IoError(io_code::kDiskWriteError, path);
+    }
+    // One canvas row at a time: a large picture drawn sixteen times over
+    // would not fit in memory whole.
+    std::vector<std::uint8_t> row(std::size_t(width) * 4);
+    for (const Bitmap& bitmap : bitmaps_) {
+        for (std::int32_t y = 0; y < bitmap.Height; ++y) {
+            std::fill(row.begin(), row.end(), 0);
+            const std::uint8_t* rgb = bitmap.Rgb.data() + std::size_t(y) * bitmap.Width * 3;
+            std::uint8_t* out = row.data();
+            for (std::int32_t x = 0; x < bitmap.Width; ++x, rgb += 3) {
+                for (int copy = 0; copy < scale_; ++copy, out += 4) {
+                    out[0] = rgb[0];
+                    out[1] = rgb[1];
+                    out[2] = rgb[2];
+                    out[3] = 255;
+                }
+            }
+            for (int copy = 0; copy < scale_; ++copy) {
+                const int result = spng_encode_row(context.get(), row.data(), row.size());
+                if (result != 0 && result != SPNG_EOI) {
+                    throw IoError(io_code::kDiskWriteError, path);
+                }
+            }
+        }
+    }
+    int error = 0;
+    std::size_t size = 0;
+    void* png = spng_get_png_buffer(context.get(), &size, &error);
+    if (png == nullptr || error != 0) {
+        std::free(png);
+        throw IoError(io_code::kDiskWriteError, path);
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(png);
+    std::vector<std::uint8_t> result(bytes, bytes + size);
+    std::free(png);
+    return result;
+}
+
+void WritePreview(const Preview& preview, const std::string& target, AtomicOutput& file) {
+    const std::vector<std::uint8_t> png = preview.Png(target);
+    OutputFile output;
+    output.ShowAs(target);
+    errno = 0;
+    const std::string path = file.CreationPathFor(target);
+    if (path.empty() || !output.Create(path)) {
+        throw IoError::FromErrno(errno != 0 ? errno : EACCES, target);
+    }
+    output.WriteBytes(png.data(), png.size());
+    output.Close();
+}
+
+}  // namespace kestrin::cli

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "atomic_output.h"
+
+namespace kestrin::cli {
+
+// What the display will show for a run's bitmaps, gathered as they are
+// written: top to bottom in the run's order, left-aligned, on a canvas as
+// wide as the widest and transparent where no bitmap is, each pixel a
+// Scale x Scale block.
+class Preview {
+  public:
+    explicit Preview(int scale) : scale_(scale) {}
+
+    // One bitmap: R, G, B bytes, top row first.
+    void Add(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgb);
+    bool Empty() const { return bitmaps_.empty(); }
+
+    // The whole canvas as an RGBA PNG. A failure is an IoError naming `path`.
+    std::vector<std::uint8_t> Png(const std::string& path) const;
+
+  private:
+    struct Bitmap {
+        std::int32_t Width;
+        std::int32_t Height;
+        std::vector<std::uint8_t> Rgb;
+    };
+    std::vector<Bitmap> bitmaps_;
+    int scale_;
+};
+
+// Writes the preview's PNG as `target`'s temporary file (see AtomicOutput);
+// a failure is an IoError naming `target`.
+void WritePreview(const Preview& preview, const std::string& target, AtomicOutput& file);
+
+}  // namespace kestrin::cli

@@ -1,0 +1,31 @@
+// Every dither in every format it serves, on one 37 x 23 picture (a grey
+// ramp, rows of channel extremes that push the carried errors against 0 and
+// 255, and a colour pattern): whole binary files compared with the expected
+// ones, which tests/tools/fitting_model.py computed from the rules alone.
+
+#include <gtest/gtest.h>
+
+#include "convert_process.h"
+#include "temp_folder.h"
+
+namespace kestrin::testing {
+namespace {
+
+TEST(KestrinConvertDither, EachDitherInEachFormatGivesItsExpectedFile) {
+    const std::string data = std::string(KESTRIN_TEST_DATA) + "/dither/";
+    TempFolder folder;
+    for (const char* method : {"none", "floyd-steinberg", "atkinson", "bayer4", "bayer8"}) {
+        for (const char* format : {"mono1", "grey2", "grey4", "rgb565", "rgb565le", "rgb332"}) {
+            const std::string name = std::string(method) + "_" + format;
+            SCOPED_TRACE(name);
+            const Outcome outcome =
+                RunConvert(folder, {"-q", "-b", "-f", format, "--dither", method, "-o",
+                                    name + ".dat", data + "picture37x23.bmp"});
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(ReadFile(folder / (name + ".dat")), ReadFile(data + name + ".dat.expected"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrin::testing
