@@ -8,6 +8,9 @@ SAN_BUILD_DIR ?= build-sanitize
 FUZZ_BUILD_DIR ?= build-fuzz
 WINDOWS_BUILD_DIR ?= build-windows
 FUZZ_SECONDS ?= 600
+# The picture fuzzer runs FUZZ_SECONDS for each of these, from the seeds in
+# fuzz/seeds/ of that kind.
+FUZZ_FORMATS ?= bmp png jpg gif
 # Extra libFuzzer flags, e.g. FUZZ_FLAGS=-jobs=2 or a crash file to replay.
 FUZZ_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -90,7 +93,8 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF -DKESTRIN_BUILD_WINDOW=OFF \
 	  -DKESTRIN_BUILD_BENCH=OFF -DKESTRIN_WERROR=$(WERROR)
-	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target kestrin_fuzz_run kestrin_fuzz_seeds
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target kestrin_fuzz_run kestrin_fuzz_seeds \
+	  kestrin_fuzz_pictures
 	rm -rf $(FUZZ_BUILD_DIR)/seeds
 	$(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_seeds $(FUZZ_BUILD_DIR)/seeds
 	mkdir -p $(FUZZ_BUILD_DIR)/corpus $(FUZZ_BUILD_DIR)/artifacts
@@ -98,6 +102,15 @@ fuzz:
 	  -max_len=8192 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD_DIR)/artifacts/ $(FUZZ_FLAGS) \
 	  $(FUZZ_BUILD_DIR)/corpus $(FUZZ_BUILD_DIR)/seeds
+	for format in $(FUZZ_FORMATS); do \
+	  mkdir -p $(FUZZ_BUILD_DIR)/pictures/$$format/seeds $(FUZZ_BUILD_DIR)/pictures/$$format/corpus && \
+	  cp fuzz/seeds/*.$$format $(FUZZ_BUILD_DIR)/pictures/$$format/seeds/ && \
+	  $(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_pictures -max_total_time=$(FUZZ_SECONDS) \
+	    -dict=fuzz/picture.dict -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/artifacts/$$format- $(FUZZ_FLAGS) \
+	    $(FUZZ_BUILD_DIR)/pictures/$$format/corpus $(FUZZ_BUILD_DIR)/pictures/$$format/seeds \
+	  || exit 1; \
+	done
 
 bench: build
 	./bench/run-bench.sh $(BUILD_DIR)

@@ -18,8 +18,11 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Debian's Pillow belongs to the system's python3.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
 
-python3 - "$work" <<'PY'
+"$python" - "$work" <<'PY'
 import os, random, sys
 from PIL import Image
 work = sys.argv[1]
