@@ -52,6 +52,26 @@ std::string Describe(const spng_ihdr& header, bool transparencyChunk) {
            (header.interlace_method != SPNG_INTERLACE_NONE ? ", interlaced" : "");
 }
 
+// libspng stops at IEND's type and does not read its CRC, so a file cut in
+// those last four bytes would pass: the chunks are walked here (lengths
+// only) to the end of IEND.
+bool EndsComplete(std::span<const std::uint8_t> file) {
+    constexpr std::array<std::uint8_t, 8> kEnd = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::size_t at = kSignature.size();
+    while (file.size() - at >= 12) {
+        const std::uint64_t length =
+            std::uint64_t{file[at]} << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        if (length == 0 && std::equal(kEnd.begin(), kEnd.end(), file.begin() + at + 4)) {
+            return true;
+        }
+        if (length > file.size() - at - 12) {
+            return false;
+        }
+        at += 12 + length;
+    }
+    return false;
+}
+
 // Decodes the image a scanline at a time in `format` and hands each one on
 // with its row of the picture and the columns it fills (every column, or
 // those of its Adam7 pass), so that only one scanline is held beside the
@@ -213,6 +233,9 @@ class SpngDecoder : public PictureDecoder {
         }
         if (error != 0) {
             return spng_strerror(error);
+        }
+        if (!EndsComplete(file)) {
+            return spng_strerror(SPNG_EOF);
         }
         description = Describe(header, transparencyChunk);
         sink(picture, 1);
