@@ -1,7 +1,8 @@
 include_guard(GLOBAL)
 
 # kestrin_add_bitmap_header(OUTPUT <file.h> INPUTS <bitmap>... [MONO] [ARRAY_NAME <name>]
-#                           [FORMAT <format>] [INVERT])
+#                           [FORMAT <format>] [INVERT] [STYLE <style>] [BIT_ORDER <order>]
+#                           [PAGES] [WORDS])
 #
 # Adds the custom command that converts the INPUTS (24-bit bitmaps, relative
 # to the current source folder) into one C header OUTPUT (relative to the
@@ -9,12 +10,16 @@ include_guard(GLOBAL)
 # an input or kestrin-convert changes. MONO writes one grey byte per pixel
 # instead of R, G, B; FORMAT chooses any pixel format of kestrin-convert
 # (rgb565 for a colour panel, mono1 for a one-bit display, ...) and INVERT
-# flips mono1's bits; ARRAY_NAME names the array (default: bitmaps). A
+# flips mono1's bits; ARRAY_NAME names the array (default: bitmaps). STYLE
+# chooses the code (arduino, c, each or xbm), BIT_ORDER the packed formats'
+# bit order (msb or lsb), PAGES the vertical pages of SSD1306 buffers and
+# WORDS rgb565 as uint16_t elements (with STYLE c or each). A
 # SOURCE_DATE_EPOCH set when the project is configured is passed to every
 # run, so the header's CREATED line stays fixed. Add OUTPUT to the sources of
 # the target that includes it.
 function(kestrin_add_bitmap_header)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "MONO;INVERT" "OUTPUT;ARRAY_NAME;FORMAT" "INPUTS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "MONO;INVERT;PAGES;WORDS"
+                        "OUTPUT;ARRAY_NAME;FORMAT;STYLE;BIT_ORDER" "INPUTS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kestrin_add_bitmap_header: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -45,6 +50,18 @@ function(kestrin_add_bitmap_header)
   endif()
   if(arg_INVERT)
     list(APPEND command --invert)
+  endif()
+  if(DEFINED arg_STYLE)
+    list(APPEND command --style "${arg_STYLE}")
+  endif()
+  if(DEFINED arg_BIT_ORDER)
+    list(APPEND command --bit-order "${arg_BIT_ORDER}")
+  endif()
+  if(arg_PAGES)
+    list(APPEND command --pages)
+  endif()
+  if(arg_WORDS)
+    list(APPEND command --words)
   endif()
   if(DEFINED arg_ARRAY_NAME)
     list(APPEND command --array-name "${arg_ARRAY_NAME}")

@@ -8,6 +8,8 @@ typedef unsigned char byte;  // the element type of the headers, as in the Ardui
 
 #include "icons.h"
 #include "logo.h"
+#include "oled.h"
+#include "panel.h"
 
 namespace {
 
@@ -16,6 +18,15 @@ template <typename Row>
 void ShowPicture(const Row& picture) {
     for (unsigned i = 0; i < sizeof picture; ++i) {
         PORTB = pgm_read_byte(&picture[i]);
+    }
+}
+
+// Sends a picture of RGB565 words, high byte first, as a panel takes them.
+void ShowWords(const uint16_t* picture, unsigned width, unsigned height) {
+    for (unsigned i = 0; i < width * height; ++i) {
+        const uint16_t word = pgm_read_word(&picture[i]);
+        PORTB = static_cast<byte>(word >> 8);
+        PORTB = static_cast<byte>(word);
     }
 }
 
@@ -29,6 +40,13 @@ int main() {
         }
         for (const auto& picture : icons) {
             ShowPicture(picture);
+        }
+        for (unsigned i = 0; i < panel_COUNT; ++i) {
+            ShowWords(panel[i], panel_width[i], panel_height[i]);
+        }
+        // An SSD1306 takes its buffer as it stands: page after page.
+        for (const auto& buffer : oled) {
+            ShowPicture(buffer);
         }
     }
 }

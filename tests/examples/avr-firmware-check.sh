@@ -3,7 +3,8 @@
 # kestrin-convert package, and checks what a firmware developer relies on:
 # the headers are made and compile for the ATmega328P, two headers with their
 # own array names link into one program, a second build does nothing, and a
-# touched bitmap regenerates its header (only that one) and relinks.
+# touched bitmap regenerates its headers (only those) and relinks; the each
+# style with words and mono1 pages build as well.
 #
 # Usage: avr-firmware-check.sh EXAMPLE_SOURCE KESTRIN_BUILD [installed]
 # With "installed" the build is installed into a scratch prefix and the
@@ -51,6 +52,8 @@ build() {
 output=$(build) || { echo "$output"; fail "first build"; }
 grep -q 'Converting bitmaps into images/logo.h' <<<"$output" || fail "logo.h not generated"
 grep -q 'Converting bitmaps into images/icons.h' <<<"$output" || fail "icons.h not generated"
+grep -q 'Converting bitmaps into images/panel.h' <<<"$output" || fail "panel.h not generated"
+grep -q 'Converting bitmaps into images/oled.h' <<<"$output" || fail "oled.h not generated"
 grep -q 'CREATED :  01/02/70 \*/' "$work/build/images/logo.h" ||
     fail "SOURCE_DATE_EPOCH did not reach the tool"
 
@@ -58,6 +61,9 @@ grep -q 'CREATED :  01/02/70 \*/' "$work/build/images/logo.h" ||
 symbols=$(avr-nm -C -S "$work/build/firmware.elf")
 grep -Eq '^[0-9a-f]+ 00000100 [tTrRdD] logo$' <<<"$symbols" || fail "logo[1][256] not in the program"
 grep -Eq '^[0-9a-f]+ 00000010 [tTrRdD] icons$' <<<"$symbols" || fail "icons[2][8] not in the program"
+grep -Eq '^[0-9a-f]+ 00000100 [tTrRdD] panel_logo$' <<<"$symbols" || fail "panel_logo[128] words not in the program"
+grep -Eq '^[0-9a-f]+ 00000080 [tTrRdD] panel_heart$' <<<"$symbols" || fail "panel_heart[64] words not in the program"
+grep -Eq '^[0-9a-f]+ 00000010 [tTrRdD] oled$' <<<"$symbols" || fail "oled[2][8] pages not in the program"
 
 if [[ $package_from == installed ]]; then
     echo "example firmware: built against the installed package"
