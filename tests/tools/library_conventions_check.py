@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""The README's table of display libraries, line by line: runs each command
+line on a small picture with transparent parts, compiles a host program that
+reads the arrays the way the library's drawing call does (its documented
+loop), and compares what it reads, pixel for pixel, with the quantised
+picture. The xbm output is also read back by Pillow and ImageMagick.
+
+Usage: library_conventions_check.py KESTRIN_CONVERT README.md"""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from real_producers_check import grey  # noqa: E402
+
+WIDTH, HEIGHT = 13, 11  # rows of two bytes with a part byte; two pages, the second part full
+
+# The loops of the libraries' drawing calls, each printing the pixels it
+# would draw: one line a row, '1'/'0' for bits, hex for words.
+PRELUDE = """#include <stdio.h>
+#include <stdint.h>
+"""
+
+READERS = {
+    # Adafruit_GFX::drawBitmap, and GxEPD2's, which is Adafruit GFX's.
+    "drawBitmap": """
+static void draw(const uint8_t *bitmap, int16_t w, int16_t h) {
+    int16_t byteWidth = (w + 7) / 8, i, j;
+    uint8_t b = 0;
+    for (j = 0; j < h; j++, putchar('\\n'))
+        for (i = 0; i < w; i++) {
+            if (i & 7) b <<= 1; else b = bitmap[j * byteWidth + i / 8];
+            putchar(b & 0x80 ? '1' : '0');
+        }
+}
+int main(void) { draw(bitmaps_logo, bitmaps_width[0], bitmaps_height[0]); return 0; }
+""",
+    # Adafruit_GFX::drawXBitmap and u8g2's drawXBM.
+    "drawXBitmap": """
+static void draw(const uint8_t *bitmap, int16_t w, int16_t h) {
+    int16_t byteWidth = (w + 7) / 8, i, j;
+    uint8_t b = 0;
+    for (j = 0; j < h; j++, putchar('\\n'))
+        for (i = 0; i < w; i++) {
+            if (i & 7) b >>= 1; else b = bitmap[j * byteWidth + i / 8];
+            putchar(b & 0x01 ? '1' : '0');
+        }
+}
+int main(void) { draw(bitmaps_logo, bitmaps_width[0], bitmaps_height[0]); return 0; }
+""",
+    "drawXBM": """
+static void draw(const uint8_t *bitmap, int16_t w, int16_t h) {
+    int16_t byteWidth = (w + 7) / 8, i, j;
+    uint8_t b = 0;
+    for (j = 0; j < h; j++, putchar('\\n'))
+        for (i = 0; i < w; i++) {
+            if (i & 7) b >>= 1; else b = bitmap[j * byteWidth + i / 8];
+            putchar(b & 0x01 ? '1' : '0');
+        }
+}
+int main(void) { draw(bitmaps_bits, bitmaps_width, bitmaps_height); return 0; }
+""",
+    # An SSD1306's buffer: byte x + (y / 8) * WIDTH, bit y & 7.
+    "the buffer": """
+int main(void) {
+    int w = bitmaps_width[0], h = bitmaps_height[0], x, y;
+    for (y = 0; y < h; y++, putchar('\\n'))
+        for (x = 0; x < w; x++)
+            putchar(bitmaps_logo[x + (y / 8) * w] & (1 << (y & 7)) ? '1' : '0');
+    return 0;
+}
+""",
+    # TFT_eSPI::pushImage: w * h words, row after row.
+    "pushImage": """
+int main(void) {
+    int32_t w = bitmaps_width[0], h = bitmaps_height[0], x, y;
+    for (y = 0; y < h; y++, putchar('\\n'))
+        for (x = 0; x < w; x++)
+            printf("%04X ", bitmaps_logo[y * w + x]);
+    return 0;
+}
+""",
+    # Adafruit_GFX::drawRGBBitmap with a mask; TFT_eSPI::pushMaskedImage
+    # reads its mask the same way, rows of whole bytes, highest bit first.
+    "drawRGBBitmap": """
+static void draw(const uint16_t *bitmap, const uint8_t *mask, int16_t w, int16_t h) {
+    int16_t bw = (w + 7) / 8, i, j;
+    uint8_t b = 0;
+    for (j = 0; j < h; j++, putchar('\\n'))
+        for (i = 0; i < w; i++) {
+            if (i & 7) b <<= 1; else b = mask[j * bw + i / 8];
+            if (b & 0x80) printf("%04X ", bitmap[j * w + i]); else printf("---- ");
+        }
+}
+int main(void) { draw(bitmaps_logo, mask_logo, bitmaps_width[0], bitmaps_height[0]); return 0; }
+""",
+    # TJpg_Decoder::drawJpg(x, y, array, size): the file's bytes as they are.
+    "drawJpg": """
+int main(void) {
+    uint32_t i;
+    for (i = 0; i < bitmaps_size[0]; i++)
+        printf("%02x", bitmaps_logo[i]);
+    putchar('\\n');
+    return 0;
+}
+""",
+}
+READERS["pushMaskedImage"] = READERS["drawRGBBitmap"]
+
+
+def table_rows(readme):
+    """(library, call, [command lines]) of the README's table."""
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    rows = []
+    for line in text.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) == 3 and "kestrin-convert" in cells[2]:
+            commands = re.findall(r"`(kestrin-convert [^`]*)`", cells[2])
+            rows.append((cells[0], cells[1], commands))
+    return rows
+
+
+def reader_for(call):
+    for name in READERS:
+        if name in call:
+            return name
+    return None
+
+
+def picture():
+    """An RGBA picture: a grey and colour pattern, the left columns transparent."""
+    image = Image.new("RGBA", (WIDTH, HEIGHT))
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            alpha = 0 if x < 3 else (100 if x == 3 else 255)
+            image.putpixel((x, y), ((x * 37 + y * 11) & 255, (y * 29 + x * 3) & 255,
+                                    (x * y * 7) & 255, alpha))
+    return image
+
+
+def expected(where, convert, kind):
+    """What the reader must print, from the binary outputs of the picture's
+    colour and alpha, quantised by the formats' definitions."""
+    def binary(fmt):
+        subprocess.run([convert, "-q", "-b", "-f", fmt, "-o", fmt + ".dat", "logo.png"],
+                       cwd=where, check=True)
+        with open(os.path.join(where, fmt + ".dat"), "rb") as f:
+            return f.read()
+    rgb, alpha = binary("rgb888"), binary("alpha8")
+    rows = []
+    for y in range(HEIGHT):
+        line = ""
+        for x in range(WIDTH):
+            i = y * WIDTH + x
+            r, g, b = rgb[3 * i:3 * i + 3]
+            word = "%04X " % ((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
+            if kind in ("pushImage",):
+                line += word
+            elif kind in ("drawRGBBitmap", "pushMaskedImage"):
+                line += word if alpha[i] >= 128 else "---- "
+            else:
+                line += "1" if grey(r, g, b) >= 128 else "0"
+        rows.append(line)
+    return "\n".join(rows) + "\n"
+
+
+def check_row(convert, library, call, commands):
+    kind = reader_for(call)
+    if kind is None:
+        return [f"{library} {call}: no reader for this call"]
+    where = tempfile.mkdtemp(prefix="kestrin-library-")
+    try:
+        picture().save(os.path.join(where, "logo.png"))
+        picture().convert("RGB").save(os.path.join(where, "logo.jpg"), quality=90)
+        headers = []
+        for command in commands:
+            arguments = shlex.split(command)[1:]
+            if "-o" not in arguments:
+                arguments = ["-o", f"out{len(headers)}.h"] + arguments
+            headers.append(arguments[arguments.index("-o") + 1])
+            result = subprocess.run([convert, "-q", *arguments], cwd=where, capture_output=True,
+                                    text=True)
+            if result.returncode != 0:
+                return [f"{library} {call}: {command} exited {result.returncode}: {result.stderr}"]
+        source = PRELUDE + "".join(f'#include "{h}"\n' for h in headers) + READERS[kind]
+        with open(os.path.join(where, "read.c"), "w") as f:
+            f.write(source)
+        result = subprocess.run(["gcc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror",
+                                 "read.c", "-o", "read"], cwd=where, capture_output=True, text=True)
+        if result.returncode != 0:
+            return [f"{library} {call}: the reader does not compile:\n{result.stderr}"]
+        read = subprocess.run([os.path.join(where, "read")], capture_output=True, text=True).stdout
+        if kind == "drawJpg":
+            with open(os.path.join(where, "logo.jpg"), "rb") as f:
+                want = f.read().hex() + "\n"
+        else:
+            want = expected(where, convert, kind)
+        problems = []
+        if read != want:
+            problems.append(f"{library} {call}: read\n{read}expected\n{want}")
+        if kind == "drawXBM":
+            problems += check_xbm(where, headers[0], want)
+        return problems
+    finally:
+        shutil.rmtree(where, ignore_errors=True)
+
+
+def check_xbm(where, header, want):
+    """Pillow and ImageMagick read the X11 bitmap back as the picture."""
+    xbm = os.path.join(where, "logo.xbm")
+    shutil.copy(os.path.join(where, header), xbm)
+    problems = []
+    # ImageMagick gives set bits as X11 does, black (0); Pillow as its mode
+    # "1" value 1, white (255).
+    bits = want.replace("\n", "")
+    wanted = [0 if c == "1" else 255 for c in bits]
+    pillow = list(Image.open(xbm).convert("L").getdata())
+    if pillow != [255 if c == "1" else 0 for c in bits]:
+        problems.append(f"Pillow reads the xbm as {pillow}")
+    if shutil.which("convert"):
+        result = subprocess.run(["convert", xbm, "-depth", "8", "gray:-"], capture_output=True)
+        if list(result.stdout) != wanted:
+            problems.append(f"ImageMagick reads the xbm as {list(result.stdout)} "
+                            f"({result.stderr.decode()})")
+    else:
+        print("ImageMagick's convert is not installed: xbm read by Pillow only")
+    return problems
+
+
+def main():
+    convert = os.path.abspath(sys.argv[1])
+    rows = table_rows(sys.argv[2])
+    failures = 0
+    for library, call, commands in rows:
+        for problem in check_row(convert, library, call, commands):
+            failures += 1
+            print("FAIL", problem)
+    print(f"{len(rows)} lines of the table, {failures} failures")
+    return 1 if failures or len(rows) < 8 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
