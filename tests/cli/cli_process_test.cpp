@@ -106,38 +106,43 @@ std::vector<CliCase> Cases() {
                 "resolution y=414", "total pixel size=414000", "number of colors =24",
                 "ERRORS during conversion !", "Files closed"}),
          "kestrin-convert: big.bmp: Error - bitmap too large!\n"},
-        {"too large and not 24 bits",
+        // Pictures of other kinds go the decoders' way: one decoded, then
+        // refused for its size, and one of a kind that is refused.
+        {"too large, 8 bits with a palette",
          [](const TempFolder& f) {
              BitmapLayout layout;
              layout.widthField = 1000;
              layout.heightField = 414;
              layout.bitsPerPixel = 8;
-             f.Write("big.bmp", BuildBitmap(layout));
+             layout.gapBytes = 1024;
+             std::vector<std::uint8_t> bytes = BuildBitmap(layout);
+             bytes.resize(bytes.size() + 1000 * 414);
+             f.Write("big.bmp", bytes);
          },
          {"big.bmp"},
          1,
-         Lines({kSeparator, "Input file:big.bmp", "Output file:big.h",
-                "Error - Bitmap must not exceed 413000 pixels !", "resolution x=1000",
-                "resolution y=414", "total pixel size=414000", "number of colors =8",
-                "Error - Bitmap must be true color (24-bit/pixel) !", "ERRORS during conversion !",
+         Lines({kSeparator, "Input file:big.bmp", "Output file:big.h", "resolution x=1000",
+                "resolution y=414", "total pixel size=414000",
+                "picture format: BMP, 8 bit/pixel with palette",
+                "Error - Bitmap must not exceed 413000 pixels !", "ERRORS during conversion !",
                 "Files closed"}),
-         "kestrin-convert: big.bmp: Error - bitmap too large!\n"
-         "kestrin-convert: big.bmp: Error - No 24 bit/pixel bitmap !\n"},
-        {"sixteen bits",
+         "kestrin-convert: big.bmp: Error - bitmap too large!\n"},
+        {"embedded JPEG",
          [](const TempFolder& f) {
              BitmapLayout layout;
              layout.widthField = 100;
              layout.heightField = 100;
              layout.bitsPerPixel = 16;
-             f.Write("deep.bmp", BuildBitmap(layout));
+             std::vector<std::uint8_t> bytes = BuildBitmap(layout);
+             bytes[30] = 4;
+             f.Write("deep.bmp", bytes);
          },
          {"--binary", "deep.bmp"},
          1,
-         Lines({kSeparator, "Input file:deep.bmp", "Output file:deep.dat", "resolution x=100",
-                "resolution y=100", "total pixel size=10000", "number of colors =16",
-                "Error - Bitmap must be true color (24-bit/pixel) !", "ERRORS during conversion !",
-                "Files closed"}),
-         "kestrin-convert: deep.bmp: Error - No 24 bit/pixel bitmap !\n"},
+         Lines({kSeparator, "Input file:deep.bmp", "Output file:deep.dat",
+                "Error - BMP with embedded JPEG data is not supported",
+                "ERRORS during conversion !", "Files closed"}),
+         "kestrin-convert: deep.bmp: BMP with embedded JPEG data is not supported\n"},
         {"end of file before a pixel",
          [](const TempFolder& f) {
              auto bytes = GoodBitmap();
