@@ -92,8 +92,8 @@ PackLayout PackLayoutOf(const RunState& run) {
     PackLayout layout;
     layout.Format = run.Format;
     // An X11 bitmap's rows run lowest bit first, whatever order was left as default.
-    layout.Order = run.options.Layout.Style == CodeStyle::Xbm ? BitOrder::Lsb
-                                                              : run.options.Layout.Order;
+    layout.Order =
+        run.options.Layout.Style == CodeStyle::Xbm ? BitOrder::Lsb : run.options.Layout.Order;
     layout.Pages = run.options.Layout.Pages && LevelBits(run.Format) == 1;
     layout.Invert = run.Invert;
     return layout;
