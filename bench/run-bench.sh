@@ -72,6 +72,9 @@ echo "peak memory of kestrin-convert:   ${peak} kB (target < 10240 kB)"
 echo
 "$(dirname "$0")/picture-bench.sh" "$build"
 
+echo
+"$(dirname "$0")/fitting-bench.sh" "$build"
+
 if [ -x "$build/bench/window/kestrin_window_bench" ]; then
     echo
     "$(dirname "$0")/window-bench.sh" "$build"

@@ -30,34 +30,61 @@ std::vector<std::int32_t> Bayer(std::int32_t n) {
     return matrix;
 }
 
+template <bool kFirst>
+inline void Put(EncodedPixel& out, std::int32_t value, int shift) {
+    const auto shifted = static_cast<EncodedPixel>(value) << shift;
+    out = kFirst ? shifted : out | shifted;
+}
+
+// A row's values, read where they are needed.
+struct GreyOf {
+    const std::uint8_t* rgba;
+    std::int32_t operator()(std::int32_t x) const {
+        const std::uint8_t* pixel = rgba + std::size_t(x) * 4;
+        return static_cast<std::int32_t>(EncodeGrey(pixel[0], pixel[1], pixel[2]));
+    }
+};
+struct ByteOf {
+    const std::uint8_t* bytes;  // the channel's byte of the first pixel
+    std::int32_t operator()(std::int32_t x) const { return bytes[std::size_t(x) * 4]; }
+};
+
 // The diffusion of Floyd and Steinberg (sixteenths) or Atkinson (eighths):
 // t = D·v + A, v' = floor((2t + D) / 2D) = (t + D/2) >> log2 D, clamped.
-template <Dither kMethod>
-void DiffuseRow(std::uint8_t* values, std::int32_t width, const Quantiser& quantiser,
-                std::int32_t* here, std::int32_t* below, std::int32_t* twoBelow) {
-    constexpr int kShift = kMethod == Dither::FloydSteinberg ? 4 : 3;
+// What goes to the right on this row, and the sums of the row below that are
+// not complete yet, stay in registers until the pixel that completes them.
+template <Dither kMethod, bool kFirst, typename Read>
+void DiffuseRow(Read read, int shift, EncodedPixel* __restrict out, std::int32_t width,
+                const std::uint8_t* __restrict level, const std::int32_t* __restrict here,
+                std::int32_t* __restrict below, std::int32_t* __restrict twoBelow) {
+    constexpr bool kFloydSteinberg = kMethod == Dither::FloydSteinberg;
+    constexpr int kShift = kFloydSteinberg ? 4 : 3;
     constexpr std::int32_t kHalf = (1 << kShift) / 2;
-    const std::uint8_t* level = quantiser.Level.data();
+    std::int32_t right = 0;      // carried to x from the left
+    std::int32_t farRight = 0;   // Atkinson: carried to x + 1 from x − 1
+    std::int32_t belowLeft = 0;  // to (x − 1, y + 1), before this pixel's share
+    std::int32_t belowHere = 0;  // to (x, y + 1), before this pixel's share
     for (std::int32_t x = 0; x < width; ++x) {
-        const std::int32_t t = (std::int32_t{values[x]} << kShift) + here[x];
+        const std::int32_t t = (read(x) << kShift) + here[x] + right;
         const std::int32_t v = std::clamp((t + kHalf) >> kShift, 0, 255);
         const std::int32_t chosen = level[v];
         const std::int32_t e = v - chosen;
-        values[x] = static_cast<std::uint8_t>(chosen);
-        if constexpr (kMethod == Dither::FloydSteinberg) {
-            here[x + 1] += 7 * e;
-            below[x - 1] += 3 * e;
-            below[x] += 5 * e;
-            below[x + 1] += e;
+        Put<kFirst>(out[x], chosen, shift);
+        if constexpr (kFloydSteinberg) {
+            right = 7 * e;
+            below[x - 1] += belowLeft + 3 * e;
+            belowLeft = belowHere + 5 * e;
+            belowHere = e;
         } else {
-            here[x + 1] += e;
-            here[x + 2] += e;
-            below[x - 1] += e;
-            below[x] += e;
-            below[x + 1] += e;
+            right = farRight + e;
+            farRight = e;
+            below[x - 1] += belowLeft + e;
+            belowLeft = belowHere + e;
+            belowHere = e;
             twoBelow[x] += e;
         }
     }
+    below[width - 1] += belowLeft;
 }
 
 }  // namespace
@@ -103,41 +130,40 @@ ChannelDither::ChannelDither(Dither method, const Quantiser& quantiser, std::int
     }
 }
 
-void ChannelDither::Row(std::uint8_t* values, std::int32_t y) {
-    switch (method_) {
-        case Dither::FloydSteinberg:
-        case Dither::Atkinson:
-            Diffuse(values);
-            break;
-        case Dither::Bayer4:
-        case Dither::Bayer8:
-            Ordered(values, y);
-            break;
-        case Dither::None:
-            break;
+void ChannelDither::Row(const std::uint8_t* rgba, int channel, bool first, int shift,
+                        EncodedPixel* out, std::int32_t y) {
+    if (channel == kGreyChannel) {
+        first ? RowFrom<GreyOf, true>(GreyOf{rgba}, shift, out, y)
+              : RowFrom<GreyOf, false>(GreyOf{rgba}, shift, out, y);
+    } else {
+        first ? RowFrom<ByteOf, true>(ByteOf{rgba + channel}, shift, out, y)
+              : RowFrom<ByteOf, false>(ByteOf{rgba + channel}, shift, out, y);
     }
 }
 
-void ChannelDither::Diffuse(std::uint8_t* values) {
+template <typename Read, bool kFirst>
+void ChannelDither::RowFrom(Read read, int shift, EncodedPixel* out, std::int32_t y) {
+    const std::uint8_t* level = quantiser_.Level.data();
+    if (method_ == Dither::Bayer4 || method_ == Dither::Bayer8) {
+        const std::int32_t* offsets = offsets_.data() + std::size_t(y % tile_) * tile_;
+        for (std::int32_t x = 0; x < width_; ++x) {
+            Put<kFirst>(out[x], level[std::clamp(read(x) + offsets[x % tile_], 0, 255)], shift);
+        }
+        return;
+    }
     std::int32_t* here = carried_[0].data() + kLeftRoom;
     std::int32_t* below = carried_[1].data() + kLeftRoom;
     std::int32_t* twoBelow = carried_[2].data() + kLeftRoom;
     if (method_ == Dither::FloydSteinberg) {
-        DiffuseRow<Dither::FloydSteinberg>(values, width_, quantiser_, here, below, twoBelow);
+        DiffuseRow<Dither::FloydSteinberg, kFirst>(read, shift, out, width_, level, here, below,
+                                                   twoBelow);
     } else {
-        DiffuseRow<Dither::Atkinson>(values, width_, quantiser_, here, below, twoBelow);
+        DiffuseRow<Dither::Atkinson, kFirst>(read, shift, out, width_, level, here, below,
+                                             twoBelow);
     }
     // The row below becomes this one; this one, emptied, the farthest.
     std::rotate(std::begin(carried_), std::begin(carried_) + 1, std::end(carried_));
     std::fill(carried_[2].begin(), carried_[2].end(), 0);
-}
-
-void ChannelDither::Ordered(std::uint8_t* values, std::int32_t y) {
-    const std::int32_t* offsets = offsets_.data() + std::size_t(y % tile_) * tile_;
-    const std::uint8_t* level = quantiser_.Level.data();
-    for (std::int32_t x = 0; x < width_; ++x) {
-        values[x] = level[std::clamp(values[x] + offsets[x % tile_], 0, 255)];
-    }
 }
 
 }  // namespace kestrin

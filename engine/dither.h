@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "picture_options.h"
+#include "pixel_encoding.h"
 
 namespace kestrin {
 
@@ -22,6 +23,10 @@ Quantiser TruncatingQuantiser(int bits);
 // One bit, set from `threshold` up.
 Quantiser ThresholdQuantiser(int threshold);
 
+// Where a channel's values come from: the grey value of each RGBA pixel, or
+// one of its bytes.
+inline constexpr int kGreyChannel = -1;
+
 // Dithers one channel of a picture, row by row from the top, each row left
 // to right; the error a pixel leaves is carried to the rows below, so the
 // rows must come in order.
@@ -29,12 +34,16 @@ class ChannelDither {
   public:
     ChannelDither(Dither method, const Quantiser& quantiser, std::int32_t width);
 
-    // Replaces row y's values by the 8-bit values of their chosen levels.
-    void Row(std::uint8_t* values, std::int32_t y);
+    // Row y of RGBA pixels: each pixel's value (its grey value, or byte
+    // `channel`) falls to a level, whose 8-bit value, shifted left by
+    // `shift`, is put into out[x] (the first channel of a pixel) or added to
+    // what is there.
+    void Row(const std::uint8_t* rgba, int channel, bool first, int shift, EncodedPixel* out,
+             std::int32_t y);
 
   private:
-    void Diffuse(std::uint8_t* values);
-    void Ordered(std::uint8_t* values, std::int32_t y);
+    template <typename Read, bool kFirst>
+    void RowFrom(Read read, int shift, EncodedPixel* out, std::int32_t y);
 
     Dither method_;
     Quantiser quantiser_;

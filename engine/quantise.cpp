@@ -64,38 +64,17 @@ void QuantiseDithered(const Picture& picture, const std::vector<Quantiser>& quan
                       Dither method, PixelBuffer& pixels) {
     const std::int32_t width = picture.Width;
     const std::int32_t height = picture.Height;
-    const std::size_t channels = quantisers.size();
     std::vector<ChannelDither> dithers;
     for (const Quantiser& quantiser : quantisers) {
         dithers.emplace_back(method, quantiser, width);
     }
-    std::vector<std::uint8_t> values(channels * std::size_t(width));
+    const bool grey = quantisers.size() == 1;
     for (std::int32_t y = 0; y < height; ++y) {
-        const std::uint8_t* rgba = picture.Row(y);
-        std::uint8_t* first = values.data();
-        if (channels == 1) {
-            for (std::int32_t x = 0; x < width; ++x, rgba += 4) {
-                first[x] = static_cast<std::uint8_t>(EncodeGrey(rgba[0], rgba[1], rgba[2]));
-            }
-        } else {
-            for (std::int32_t x = 0; x < width; ++x, rgba += 4) {
-                for (std::size_t c = 0; c < channels; ++c) {
-                    values[c * width + x] = rgba[c];
-                }
-            }
-        }
-        for (std::size_t c = 0; c < channels; ++c) {
-            dithers[c].Row(values.data() + c * width, y);
-        }
         EncodedPixel* out = StoredRow(pixels, width, height, y);
-        if (channels == 1) {
-            for (std::int32_t x = 0; x < width; ++x) {
-                out[x] = first[x];
-            }
-        } else {
-            for (std::int32_t x = 0; x < width; ++x) {
-                out[x] = EncodeColor(values[x], values[width + x], values[2 * width + x]);
-            }
+        for (std::size_t c = 0; c < dithers.size(); ++c) {
+            const int channel = grey ? kGreyChannel : static_cast<int>(c);
+            const int shift = grey ? 0 : 16 - 8 * static_cast<int>(c);
+            dithers[c].Row(picture.Row(y), channel, c == 0, shift, out, y);
         }
     }
 }
