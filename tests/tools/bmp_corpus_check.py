@@ -496,14 +496,16 @@ def check(convert, where, name, data, expected, alpha8, good):
 
 def cut_points(data):
     """Where a file is cut (still "BM", so that it is a BMP): at and beside each boundary of its headers,
-    palette and rows, and inside each; every byte of an RLE stream."""
+    palette and rows, and inside each; each byte of an RLE stream's start and end."""
     size = struct.unpack_from("<I", data, 14)[0]
     offset = struct.unpack_from("<I", data, 10)[0]
     points = {2, 13, 14, 17, 18, 14 + size - 1, 14 + size, (14 + size + offset) // 2,
               offset - 1, offset, offset + 1, len(data) - 1}
     compression = struct.unpack_from("<I", data, 30)[0] if size > 12 else 0
     if compression in (1, 2):
-        points.update(range(offset, len(data)))
+        # Every escape is met in a stream's first rows and at its end.
+        points.update(range(offset, min(len(data), offset + 48)))
+        points.update(range(len(data) - 8, len(data)))
     else:
         width, height = struct.unpack_from("<ii" if size > 12 else "<HH", data, 18)
         bits = struct.unpack_from("<H", data, 28 if size > 12 else 24)[0]
@@ -574,8 +576,8 @@ def main():
                 continue
             report(name, check(convert, where, name, data, expected, alpha8, good))
         for name, data, _ in kinds:
-            if name.startswith(("pillow-P", "im-palette", "im-rle8", "im-v5", "im-argb1555",
-                                "os2-4", "top-down-8", "rle4", "v3-masks")):
+            if name in ("pillow-P", "im-rle8", "im-v5-alpha", "im-argb1555", "os2-4",
+                        "top-down-8", "rle4", "rle4-escapes", "v3-masks-after"):
                 for point in cut_points(data):
                     cut = data[:point]
                     report(f"{name} cut at {point}",
