@@ -47,7 +47,8 @@ todo=()
 for entry in "${libraries[@]}"; do
     read -r source dev <<<"$entry"
     stamp=$(stamp_of "$source")
-    if [ -f "$stamp" ] && [ "$(sed -n 1p "$stamp")" = "wanted $(wanted_version "$dev")$(flavour_of "$source")" ]; then
+    wanted="wanted $(wanted_version "$dev")$(flavour_of "$source")"
+    if [ -f "$stamp" ] && [ "$(sed -n 1p "$stamp")" = "$wanted" ]; then
         continue
     fi
     todo+=("$entry")
