@@ -105,6 +105,7 @@ fuzz:
 	for format in $(FUZZ_FORMATS); do \
 	  mkdir -p $(FUZZ_BUILD_DIR)/pictures/$$format/seeds $(FUZZ_BUILD_DIR)/pictures/$$format/corpus && \
 	  cp fuzz/seeds/*.$$format $(FUZZ_BUILD_DIR)/pictures/$$format/seeds/ && \
+	  { [ $$format != bmp ] || cp $(FUZZ_BUILD_DIR)/seeds/*.bmp $(FUZZ_BUILD_DIR)/pictures/bmp/seeds/; } && \
 	  $(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_pictures -max_total_time=$(FUZZ_SECONDS) \
 	    -dict=fuzz/picture.dict -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/artifacts/$$format- $(FUZZ_FLAGS) \

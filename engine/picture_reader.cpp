@@ -29,16 +29,24 @@ std::uint32_t Le32(const std::uint8_t* bytes) {
 
 // A bitmap that the plain 24-bit reader takes as it stands: a 40-byte or
 // longer information header, 24 bits, no compression, bottom-up. A file too
-// short to tell goes that way too, so that it fails as it always has.
+// short to tell goes that way too, so that it fails as it always has; an
+// OS/2 header is told by its size alone, as its small pictures are shorter
+// than the plain headers.
 bool IsPlainBitmap(std::span<const std::uint8_t> head, std::int64_t fileSize) {
-    if (fileSize < 54 || head.size() < 54) {
+    if (head.size() < 18) {
         return true;
     }
     const std::uint32_t headerSize = Le32(&head[14]);
+    if (headerSize == 12) {
+        return false;
+    }
+    if (fileSize < 54 || head.size() < 54) {
+        return true;
+    }
     const auto height = static_cast<std::int32_t>(Le32(&head[22]));
     const int bitsPerPixel = head[28] | head[29] << 8;
     const std::uint32_t compression = Le32(&head[30]);
-    return headerSize != 12 && bitsPerPixel == 24 && compression == 0 && height >= 0;
+    return bitsPerPixel == 24 && compression == 0 && height >= 0;
 }
 
 const PictureDecoder* DecoderFor(std::span<const std::uint8_t> head, const RunOptions& options) {
