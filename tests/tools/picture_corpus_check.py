@@ -561,6 +561,17 @@ def gif_cases(rng, where):
     path = os.path.join(where, "magick-animation.gif")
     subprocess.run(["convert", "-delay", "10", *parts, path], check=True)
     add("magick-animation", path)
+    # By hand: a second frame reaching past the screen's right and bottom
+    # edges, cut there (Pillow would grow the picture for a first frame).
+    table = bytes(rng.randrange(256) for _ in range(3 * 8))
+    path = os.path.join(where, "hand-past-the-screen.gif")
+    with open(path, "wb") as f:
+        f.write(b"GIF89a" + struct.pack("<HHBBB", 4, 3, 0x82, 0, 0) + table
+                + b"\x2C" + struct.pack("<HHHHB", 0, 0, 4, 3, 0)
+                + lzw([rng.randrange(8) for _ in range(12)], 3)
+                + b"\x2C" + struct.pack("<HHHHB", 2, 1, 4, 3, 0)
+                + lzw([rng.randrange(8) for _ in range(12)], 3) + b"\x3B")
+    add("hand-past-the-screen", path)
     return cases
 
 
