@@ -487,6 +487,29 @@ def run_cases(convert, cases, where):
     return len(failures)
 
 
+def large_uniform_failures(convert, where):
+    """Sums past 32 bits: a 4096 x 4096 picture of one colour stays that
+    colour whatever the box filter makes of it (the model would take too long
+    here, and is not needed: every average is exact)."""
+    from PIL import Image
+    colour = (255, 128, 1)
+    source = os.path.join(where, "uniform.png")
+    Image.new("RGB", (4096, 4096), colour).save(source)
+    failures = 0
+    for size, fit in (("1x1", "stretch"), ("3x2", "cover"), ("x5", None)):
+        output = os.path.join(where, "uniform.dat")
+        command = [convert, "-q", "-b", "-o", output, "--resize", size] + \
+            (["--fit", fit] if fit else []) + [source]
+        result = subprocess.run(command, capture_output=True, text=True)
+        got = open(output, "rb").read() if result.returncode == 0 else b""
+        pixels = {"1x1": 1, "3x2": 6, "x5": 25}[size]
+        if got != bytes(colour) * pixels:
+            failures += 1
+            print(f"FAIL 4096x4096 -> {size}: exit {result.returncode} "
+                  f"{result.stderr.strip()} got {got.hex()}")
+    return failures
+
+
 def write_dither_files(folder):
     picture = dither_picture()
     os.makedirs(folder, exist_ok=True)
@@ -506,7 +529,7 @@ def main():
     cases = geometry_cases() + quantising_cases()
     where = tempfile.mkdtemp(prefix="kestrin-fitting-")
     try:
-        failures = run_cases(convert, cases, where)
+        failures = run_cases(convert, cases, where) + large_uniform_failures(convert, where)
     finally:
         shutil.rmtree(where, ignore_errors=True)
     print(f"{len(cases)} cases checked, {failures} failures")
