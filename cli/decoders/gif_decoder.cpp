@@ -233,12 +233,16 @@ class Composer : public FrameVisitor {
         canvas_.Width = width;
         canvas_.Height = height;
         canvas_.HasAlpha = true;
-        canvas_.Rgba.assign(std::size_t(canvas_.PixelCount()) * 4, 0);
     }
 
     bool Begin(const Frame& frame) override {
         if (frame.Number > lastFrame_) {
             return false;
+        }
+        // Taken when the first frame comes, not with the screen: a file that
+        // breaks off before any frame costs no canvas.
+        if (canvas_.Rgba.empty()) {
+            canvas_.Rgba.assign(std::size_t(canvas_.PixelCount()) * 4, 0);
         }
         Dispose();
         visible_ = Clip(frame.Area);
@@ -273,8 +277,10 @@ class Composer : public FrameVisitor {
 
     void End(const Frame& frame) override {
         if (sink_ != nullptr) {
-            Picture copy = canvas_;
-            (*sink_)(copy, frame.Number);
+            // The last frame takes the canvas itself; the others a copy, as
+            // the next frame is drawn over it.
+            Picture handed = frame.Number == lastFrame_ ? std::move(canvas_) : canvas_;
+            (*sink_)(handed, frame.Number);
         }
     }
 
