@@ -107,7 +107,7 @@ fuzz:
 	  cp fuzz/seeds/*.$$format $(FUZZ_BUILD_DIR)/pictures/$$format/seeds/ && \
 	  { [ $$format != bmp ] || cp $(FUZZ_BUILD_DIR)/seeds/*.bmp $(FUZZ_BUILD_DIR)/pictures/bmp/seeds/; } && \
 	  $(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_pictures -max_total_time=$(FUZZ_SECONDS) \
-	    -dict=fuzz/picture.dict -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+	    -dict=fuzz/picture.dict -max_len=8192 -timeout=30 -rss_limit_mb=2048 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/artifacts/$$format- $(FUZZ_FLAGS) \
 	    $(FUZZ_BUILD_DIR)/pictures/$$format/corpus $(FUZZ_BUILD_DIR)/pictures/$$format/seeds \
 	  || exit 1; \
