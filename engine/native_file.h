@@ -66,4 +66,9 @@ void SetWriteForTesting(WriteFunction write);
 // already the table's; elsewhere the errno mapped onto it.
 IoError SystemError(int code, std::string path = {});
 
+// Zeroed memory for one of the program's fixed stores, kept until the
+// program ends. Where the system can, it is backed by large pages: a first
+// touch of a small page costs more than the work done on it.
+void* AllocateStore(std::size_t bytes);
+
 }  // namespace kestrin::native

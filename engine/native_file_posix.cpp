@@ -1,8 +1,11 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <new>
 
 #include "native_file.h"
 
@@ -116,6 +119,24 @@ void SetWriteForTesting(WriteFunction write) {
 
 IoError SystemError(int code, std::string path) {
     return IoError::FromErrno(code, std::move(path));
+}
+
+void* AllocateStore(std::size_t bytes) {
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    // Mapped with a large page's worth to spare, so that the store can start
+    // on a large page's boundary.
+    void* mapped = mmap(nullptr, rounded + kLargePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(mapped);
+    auto* store = reinterpret_cast<void*>((address + kLargePage - 1) / kLargePage * kLargePage);
+#ifdef MADV_HUGEPAGE
+    madvise(store, rounded, MADV_HUGEPAGE);  // only advice: a refusal changes nothing
+#endif
+    return store;
 }
 
 }  // namespace kestrin::native

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <new>
 
 #include "native_file.h"
 
@@ -153,6 +154,14 @@ void SetWriteForTesting(WriteFunction write) {
 
 IoError SystemError(int code, std::string path) {
     return IoError(code, std::move(path));
+}
+
+void* AllocateStore(std::size_t bytes) {
+    void* store = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (store == nullptr) {
+        throw std::bad_alloc();
+    }
+    return store;
 }
 
 }  // namespace kestrin::native

@@ -247,7 +247,10 @@ void WriteHeaderValues(RunState& run) {
 std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
     // One store for the largest bitmap in the widest of these formats,
     // allocated the first time it is needed and kept.
-    static std::vector<std::uint8_t> store(2 * static_cast<std::size_t>(PixelBuffer::kCapacity));
+    static const std::span<std::uint8_t> store(
+        static_cast<std::uint8_t*>(
+            native::AllocateStore(2 * static_cast<std::size_t>(PixelBuffer::kCapacity))),
+        2 * static_cast<std::size_t>(PixelBuffer::kCapacity));
     const PackLayout layout = PackLayoutOf(run);
     std::function<void()> pump;
     if (run.Pumping) {

@@ -34,11 +34,18 @@ class PixelBuffer {
   public:
     static constexpr std::int64_t kCapacity = 413000;
 
+    PixelBuffer()
+        : values_(
+              static_cast<EncodedPixel*>(native::AllocateStore(kCapacity * sizeof(EncodedPixel)))) {
+    }
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+
     EncodedPixel& At(std::int64_t position) { return values_[position - 1]; }
     EncodedPixel At(std::int64_t position) const { return values_[position - 1]; }
 
   private:
-    std::array<EncodedPixel, kCapacity> values_{};
+    EncodedPixel* values_;  // kCapacity of them, zeroed, never freed
 };
 
 BitmapInfo& SharedBitmapInfo();
