@@ -520,7 +520,7 @@ def peak_memory_within_bounds(convert, where):
     is decoded: its peak memory within 4 bytes a pixel and 16 MB (plus what
     the program holds before it reads a picture)."""
     with open(convert, "rb") as f:
-        if b"AddressSanitizer" in f.read():
+        if b"__asan_init" in f.read():
             return []  # the sanitizers' own memory is no measure
     path = os.path.join(where, "large-rle.bmp")
     with open(path, "wb") as f:
