@@ -30,15 +30,7 @@ void WriteCTable(OutputFile& output, const CollectedHeader& header) {
     if (count == 0) {
         return;
     }
-    if (header.Format == PixelFormat::File) {
-        output.WriteLine("static const uint32_t " + name + "_size[" + name +
-                         "_COUNT] = " + SizeList(header) + ";");
-    } else {
-        output.WriteLine("static const uint16_t " + name + "_width[" + name +
-                         "_COUNT] = " + WidthList(header) + ";");
-        output.WriteLine("static const uint16_t " + name + "_height[" + name +
-                         "_COUNT] = " + HeightList(header) + ";");
-    }
+    WriteSizeTables(output, name, header);
     output.WriteLine(std::string("static const ") + (header.Words ? "uint16_t " : "uint8_t ") +
                      name + "[" + name + "_COUNT][" + rowMacro + "] PROGMEM = {");
     // A shorter row's missing elements are zero, as C initialises them.

@@ -68,15 +68,7 @@ void WriteEachArrays(OutputFile& output, const CollectedHeader& header) {
     if (count == 0) {
         return;
     }
-    if (header.Format == PixelFormat::File) {
-        output.WriteLine("static const uint32_t " + name + "_size[" + name +
-                         "_COUNT] = " + SizeList(header) + ";");
-    } else {
-        output.WriteLine("static const uint16_t " + name + "_width[" + name +
-                         "_COUNT] = " + WidthList(header) + ";");
-        output.WriteLine("static const uint16_t " + name + "_height[" + name +
-                         "_COUNT] = " + HeightList(header) + ";");
-    }
+    WriteSizeTables(output, name, header);
     std::string all;
     for (const std::string& each : names) {
         all += (all.empty() ? "" : ", ") + each;

@@ -92,4 +92,16 @@ std::string SizeList(const CollectedHeader& header) {
     });
 }
 
+void WriteSizeTables(OutputFile& output, const std::string& name, const CollectedHeader& header) {
+    if (header.Format == PixelFormat::File) {
+        output.WriteLine("static const uint32_t " + name + "_size[" + name +
+                         "_COUNT] = " + SizeList(header) + ";");
+    } else {
+        output.WriteLine("static const uint16_t " + name + "_width[" + name +
+                         "_COUNT] = " + WidthList(header) + ";");
+        output.WriteLine("static const uint16_t " + name + "_height[" + name +
+                         "_COUNT] = " + HeightList(header) + ";");
+    }
+}
+
 }  // namespace kestrin

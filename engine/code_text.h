@@ -36,4 +36,8 @@ std::string WidthList(const CollectedHeader& header);
 std::string HeightList(const CollectedHeader& header);
 std::string SizeList(const CollectedHeader& header);
 
+// The tables of every picture's width and height, or of every file's size
+// for the file format, each of NAME_COUNT elements.
+void WriteSizeTables(OutputFile& output, const std::string& name, const CollectedHeader& header);
+
 }  // namespace kestrin
