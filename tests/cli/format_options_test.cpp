@@ -83,7 +83,8 @@ TEST(KestrinConvertFormats, FormatUsageErrors) {
          "kestrin-convert: unknown FORMAT 'RGB565': rgb888, grey8, rgb565, rgb565le, rgb332, "
          "mono1, grey4, grey2, alpha8, alpha1 or file\n"},
         {{"--invert", "a.bmp"}, "kestrin-convert: --invert needs --format mono1, grey2 or grey4\n"},
-        {{"-f", "rgb565", "--invert", "a.bmp"}, "kestrin-convert: --invert needs --format mono1, grey2 or grey4\n"},
+        {{"-f", "rgb565", "--invert", "a.bmp"},
+         "kestrin-convert: --invert needs --format mono1, grey2 or grey4\n"},
         {{"-f", "mono1", "--invert", "-m", "a.bmp"},
          "kestrin-convert: --invert needs --format mono1, grey2 or grey4\n"},
         {{"a.bmp", "-f"}, "kestrin-convert: option '-f' needs an argument\n"},
