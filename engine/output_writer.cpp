@@ -54,7 +54,7 @@ std::string BitmapCommentName(const RunState& run) {
     std::string name = run.options.NamesWithoutExtension ? PictureNameOf(run.InputPath)
                                                          : BitmapNameOf(run.InputPath);
     // Only a run that takes every frame numbers them; a first frame alone is the picture.
-    if (run.FrameNumber > 0 && run.options.Picture.AllFrames) {
+    if (run.FrameNumber > 0) {
         // Appended piece by piece: GCC 12 warns of an overlapping copy otherwise.
         name += '#';
         name += std::to_string(run.FrameNumber);

@@ -43,6 +43,10 @@ class PictureDecoder {
         (void)file;
         return 1;
     }
+
+    // Whether the format holds animations, whose frames are named by number
+    // when every frame is asked for.
+    virtual bool HasFrames() const { return false; }
 };
 
 }  // namespace kestrin

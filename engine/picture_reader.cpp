@@ -136,13 +136,16 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
     DecodeRequest request;
     request.AllFrames = run.options.Picture.AllFrames;
     std::string description;
+    // Only the frames of an animation are named by number; a still picture
+    // keeps its name.
+    const bool numbered = request.AllFrames && decoder.HasFrames();
     // A frame is written once the next one has come, so that the run's very
     // last bitmap is known when its closing line is due.
     Picture pending;
     int pendingNumber = 0;
     const FrameSink sink = [&](Picture& frame, int frameNumber) {
         if (pendingNumber > 0) {
-            ConvertFrame(run, pending, pendingNumber, description, false);
+            ConvertFrame(run, pending, numbered ? pendingNumber : 0, description, false);
         }
         pending = std::move(frame);
         pendingNumber = frameNumber;
@@ -154,7 +157,7 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
     }
     std::vector<std::uint8_t>().swap(file);
     if (pendingNumber > 0) {
-        ConvertFrame(run, pending, pendingNumber, description, lastInput);
+        ConvertFrame(run, pending, numbered ? pendingNumber : 0, description, lastInput);
     }
     run.FrameNumber = 0;
 }

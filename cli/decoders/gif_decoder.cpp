@@ -378,6 +378,8 @@ class GiflibDecoder : public PictureDecoder {
         return Walk(file, true, every).Refusal;
     }
 
+    bool HasFrames() const override { return true; }
+
     int CountFrames(std::span<const std::uint8_t> file) const override {
         Counter counter;
         return Walk(file, false, counter).Frames;
