@@ -66,9 +66,15 @@ void SetWriteForTesting(WriteFunction write);
 // already the table's; elsewhere the errno mapped onto it.
 IoError SystemError(int code, std::string path = {});
 
-// Zeroed memory for one of the program's fixed stores, kept until the
-// program ends. Where the system can, it is backed by large pages: a first
-// touch of a small page costs more than the work done on it.
-void* AllocateStore(std::size_t bytes);
+// Zeroed memory for a large buffer, given back with FreeLarge and the same
+// size. Where the system can, it is backed by large pages: a first touch of a
+// small page costs more than the work done on it.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* memory, std::size_t bytes) noexcept;
+
+// The same for one of the program's fixed stores, kept until the program ends.
+inline void* AllocateStore(std::size_t bytes) {
+    return AllocateLarge(bytes);
+}
 
 }  // namespace kestrin::native

@@ -121,22 +121,44 @@ IoError SystemError(int code, std::string path) {
     return IoError::FromErrno(code, std::move(path));
 }
 
-void* AllocateStore(std::size_t bytes) {
-    constexpr std::size_t kLargePage = std::size_t{2} << 20;
-    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    // Mapped with a large page's worth to spare, so that the store can start
-    // on a large page's boundary.
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+std::size_t InLargePages(std::size_t bytes) {
+    return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
+
+}  // namespace
+
+void* AllocateLarge(std::size_t bytes) {
+    const std::size_t rounded = InLargePages(bytes);
+    // Mapped with a large page's worth to spare, then cut down to a stretch
+    // that starts on a large page's boundary.
     void* mapped = mmap(nullptr, rounded + kLargePage, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
         throw std::bad_alloc();
     }
+    auto* start = static_cast<char*>(mapped);
     const auto address = reinterpret_cast<std::uintptr_t>(mapped);
-    auto* store = reinterpret_cast<void*>((address + kLargePage - 1) / kLargePage * kLargePage);
+    auto* aligned = start + ((kLargePage - address % kLargePage) % kLargePage);
+    if (aligned != start) {
+        munmap(start, static_cast<std::size_t>(aligned - start));
+    }
+    if (char* end = start + rounded + kLargePage; aligned + rounded != end) {
+        munmap(aligned + rounded, static_cast<std::size_t>(end - (aligned + rounded)));
+    }
 #ifdef MADV_HUGEPAGE
-    madvise(store, rounded, MADV_HUGEPAGE);  // only advice: a refusal changes nothing
+    madvise(aligned, rounded, MADV_HUGEPAGE);  // only advice: a refusal changes nothing
 #endif
-    return store;
+    return aligned;
+}
+
+void FreeLarge(void* memory, std::size_t bytes) noexcept {
+    if (memory != nullptr) {
+        munmap(memory, InLargePages(bytes));
+    }
 }
 
 }  // namespace kestrin::native

@@ -156,12 +156,18 @@ IoError SystemError(int code, std::string path) {
     return IoError(code, std::move(path));
 }
 
-void* AllocateStore(std::size_t bytes) {
-    void* store = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (store == nullptr) {
+void* AllocateLarge(std::size_t bytes) {
+    void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (memory == nullptr) {
         throw std::bad_alloc();
     }
-    return store;
+    return memory;
+}
+
+void FreeLarge(void* memory, std::size_t) noexcept {
+    if (memory != nullptr) {
+        VirtualFree(memory, 0, MEM_RELEASE);
+    }
 }
 
 }  // namespace kestrin::native

@@ -1,17 +1,50 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "native_file.h"
+
 namespace kestrin {
+
+// Pictures of a megabyte or more take their memory from the system on large
+// pages where it can: on small pages a large picture costs more in first
+// touches than in decoding.
+template <typename T>
+struct PixelAllocator {
+    using value_type = T;
+    static constexpr std::size_t kLargeBytes = std::size_t{1} << 20;
+
+    PixelAllocator() = default;
+    template <typename U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) {
+        if (count * sizeof(T) >= kLargeBytes) {
+            return static_cast<T*>(native::AllocateLarge(count * sizeof(T)));
+        }
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* memory, std::size_t count) noexcept {
+        if (count * sizeof(T) >= kLargeBytes) {
+            native::FreeLarge(memory, count * sizeof(T));
+        } else {
+            std::allocator<T>().deallocate(memory, count);
+        }
+    }
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
+
+using PictureBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
 
 // A decoded picture as the command line's stages pass it on: top row first,
 // each row left to right, four bytes a pixel (red, green, blue, alpha).
 struct Picture {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    std::vector<std::uint8_t> Rgba;
+    PictureBytes Rgba;
     // Whether the source format carried alpha; pictures without it are opaque.
     bool HasAlpha = false;
 

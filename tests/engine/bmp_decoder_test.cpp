@@ -16,7 +16,7 @@
 namespace kestrin::testing {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = PictureBytes;
 
 void Put(Bytes& bytes, std::size_t at, std::uint64_t value, int size) {
     for (int i = 0; i < size; ++i) {
