@@ -1,6 +1,7 @@
 #include "bmp_decoder.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "bmp_layout.h"
 #include "bmp_pixels.h"
@@ -83,11 +84,58 @@ class BmpDecoder : public PictureDecoder {
     }
 };
 
+// A picture file is read whole only when it must be; none of the sizes the
+// decoders take comes near this.
+constexpr std::int64_t kMostFileBytes = std::int64_t{1} << 30;
+
 }  // namespace
 
 const PictureDecoder& BitmapDecoder() {
     static const BmpDecoder decoder;
     return decoder;
+}
+
+std::string DecodeBitmapFile(InputFile& input, Picture& picture, std::string& description) {
+    const std::int64_t size = input.KnownSize() - input.Position();
+    const auto fileSize = static_cast<std::size_t>(size > 0 ? size : 0);
+    // Headers, masks and palette take under 2 KiB; what the buffer holds is plenty.
+    const std::size_t headBytes = std::min<std::size_t>(fileSize, 64 * 1024);
+    const std::uint8_t* head = input.Contiguous(headBytes);
+    if (head == nullptr) {
+        return "truncated BMP header";
+    }
+    BmpLayout layout;
+    if (std::string refusal = ReadBmpLayout({head, headBytes}, fileSize, layout);
+        !refusal.empty()) {
+        return refusal;
+    }
+    if (layout.Encoding == BmpEncoding::Rle8 || layout.Encoding == BmpEncoding::Rle4) {
+        // A run-length stream is read whole: it is short beside its picture.
+        std::vector<std::uint8_t> file;
+        if (!input.ReadRest(file, kMostFileBytes)) {
+            return "file too large to decode";
+        }
+        const FrameSink keep = [&picture](Picture& frame, int) { picture = std::move(frame); };
+        return BitmapDecoder().Decode(file, {}, description, keep);
+    }
+    picture.Width = layout.Width;
+    picture.Height = layout.Height;
+    picture.Rgba.resize(std::size_t(picture.PixelCount()) * 4);
+    const std::size_t rowBytes = layout.RowBytes * std::size_t(layout.Height);
+    std::uint8_t* rows = picture.Rgba.data() + picture.Rgba.size() - rowBytes;
+    input.SkipForwardTo(static_cast<std::int64_t>(layout.PixelOffset));
+    if (input.Position() != static_cast<std::int64_t>(layout.PixelOffset)) {
+        return "truncated BMP pixel data";
+    }
+    input.ReadInto(rows, rowBytes);
+    if (std::string refusal = DecodeBmpRowsFrom(rows, layout, picture); !refusal.empty()) {
+        return refusal;
+    }
+    if (layout.Channels[3].Bits > 0) {
+        picture.HasAlpha = KeepAlpha(picture);
+    }
+    description = Description(layout, picture.HasAlpha);
+    return {};
 }
 
 }  // namespace kestrin

@@ -123,7 +123,8 @@ std::uint8_t ScaleChannel(std::uint32_t value, int bits) {
     return static_cast<std::uint8_t>((value * std::uint64_t{510} + most) / (2 * most));
 }
 
-std::string ReadBmpLayout(std::span<const std::uint8_t> file, BmpLayout& layout) {
+std::string ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t fileSize,
+                          BmpLayout& layout) {
     if (file.size() < kFileHeaderBytes + 4) {
         return "truncated BMP header";
     }
@@ -225,12 +226,12 @@ std::string ReadBmpLayout(std::span<const std::uint8_t> file, BmpLayout& layout)
     }
 
     layout.PixelOffset = U32(file, 10);
-    if (layout.PixelOffset >= file.size()) {
+    if (layout.PixelOffset >= fileSize) {
         return "BMP pixel data starts past the end of the file";
     }
     if (layout.Encoding == BmpEncoding::Palette || layout.Encoding == BmpEncoding::Masks) {
         layout.RowBytes = (std::size_t(layout.Width) * bits + 31) / 32 * 4;
-        if ((file.size() - layout.PixelOffset) / layout.RowBytes < std::size_t(layout.Height)) {
+        if ((fileSize - layout.PixelOffset) / layout.RowBytes < std::size_t(layout.Height)) {
             return "truncated BMP pixel data";
         }
     }

@@ -35,9 +35,15 @@ struct BmpLayout {
     std::size_t RowBytes = 0;
 };
 
-// Reads the file and information headers, the masks and the palette. Empty
+// Reads the file and information headers, the masks and the palette from
+// `head`, the file's first bytes (all of them, or at least the headers and
+// palette), checking the pixel data against the whole file's size. Empty
 // when the file may be decoded, else the reason it is refused.
-std::string ReadBmpLayout(std::span<const std::uint8_t> file, BmpLayout& layout);
+std::string ReadBmpLayout(std::span<const std::uint8_t> head, std::size_t fileSize,
+                          BmpLayout& layout);
+inline std::string ReadBmpLayout(std::span<const std::uint8_t> file, BmpLayout& layout) {
+    return ReadBmpLayout(file, file.size(), layout);
+}
 
 // round(value * 255 / (2^bits - 1)), halves up; 0 for a channel of no bits.
 std::uint8_t ScaleChannel(std::uint32_t value, int bits);

@@ -17,6 +17,11 @@ namespace kestrin {
 std::string DecodeBmpRows(std::span<const std::uint8_t> file, const BmpLayout& layout,
                           Picture& picture);
 
+// The same from the rows alone, in file order from `rows`, which may lie at
+// the end of the picture's own memory: each row is taken out before the
+// picture's rows are written over it.
+std::string DecodeBmpRowsFrom(const std::uint8_t* rows, const BmpLayout& layout, Picture& picture);
+
 // RLE8 and RLE4: the pixels the stream sets get alpha 255, the others stay
 // transparent black.
 std::string DecodeBmpRle(std::span<const std::uint8_t> file, const BmpLayout& layout,

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "bmp_pixels.h"
 
@@ -68,16 +71,30 @@ bool PaletteRow(const std::uint8_t* in, const BmpLayout& layout, std::uint8_t* o
 
 std::string DecodeBmpRows(std::span<const std::uint8_t> file, const BmpLayout& layout,
                           Picture& picture) {
+    return DecodeBmpRowsFrom(file.data() + layout.PixelOffset, layout, picture);
+}
+
+std::string DecodeBmpRowsFrom(const std::uint8_t* rows, const BmpLayout& layout, Picture& picture) {
     const std::array<ChannelScale, 4> scales = {
         ChannelScale(layout.Channels[0]), ChannelScale(layout.Channels[1]),
         ChannelScale(layout.Channels[2]), ChannelScale(layout.Channels[3])};
+    // Row r of the file goes to row r of the picture, whose end never reaches
+    // a later row of the file (a file row is no longer than a picture row);
+    // a bottom-up picture is turned upright afterwards.
+    std::vector<std::uint8_t> in(layout.RowBytes);
     for (std::int32_t row = 0; row < layout.Height; ++row) {
-        const std::uint8_t* in = file.data() + layout.PixelOffset + layout.RowBytes * row;
-        std::uint8_t* out = picture.Row(layout.TopDown ? row : layout.Height - 1 - row);
+        std::memcpy(in.data(), rows + layout.RowBytes * std::size_t(row), layout.RowBytes);
+        std::uint8_t* out = picture.Row(row);
         if (layout.Encoding == BmpEncoding::Masks) {
-            MaskedRow(in, layout, scales, out);
-        } else if (!PaletteRow(in, layout, out)) {
+            MaskedRow(in.data(), layout, scales, out);
+        } else if (!PaletteRow(in.data(), layout, out)) {
             return kBmpIndexPastPalette;
+        }
+    }
+    if (!layout.TopDown) {
+        const std::size_t rowBytes = std::size_t(picture.Width) * 4;
+        for (std::int32_t top = 0, bottom = picture.Height - 1; top < bottom; ++top, --bottom) {
+            std::swap_ranges(picture.Row(top), picture.Row(top) + rowBytes, picture.Row(bottom));
         }
     }
     return {};

@@ -1,5 +1,6 @@
 #include "input_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "io_error.h"
@@ -120,6 +121,20 @@ bool InputFile::ReadRest(std::vector<std::uint8_t>& out, std::int64_t limit) {
             return true;
         }
         end_ = buffer_ + got;
+    }
+}
+
+void InputFile::ReadInto(std::uint8_t* out, std::size_t count) {
+    while (count > 0) {
+        if (next_ == end_) {
+            Refill();
+        }
+        const auto step = std::min(count, static_cast<std::size_t>(end_ - next_));
+        std::memcpy(out, next_, step);
+        next_ += step;
+        position_ += static_cast<std::int64_t>(step);
+        out += step;
+        count -= step;
     }
 }
 

@@ -65,6 +65,9 @@ class InputFile {
     // `out`. False, with nothing consumed beyond `limit` bytes, when the file
     // holds more than `limit` bytes from here.
     bool ReadRest(std::vector<std::uint8_t>& out, std::int64_t limit);
+    // Reads the next `count` bytes into `out`; a file that ends first is an
+    // IoError of code 100, like any read past its end.
+    void ReadInto(std::uint8_t* out, std::size_t count);
 
     // Moves forward to the absolute position, but never beyond the end of the
     // file; a position behind the current one is left alone.

@@ -128,6 +128,17 @@ const PictureDecoder* PictureDecoderFor(RunState& run) {
 }
 
 void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput) {
+    if (&decoder == &BitmapDecoder()) {
+        Picture picture;
+        std::string description;
+        const std::string refusal = DecodeBitmapFile(run.input, picture, description);
+        if (!refusal.empty()) {
+            RejectInput(run, refusal.c_str(), kInputFormatError, ("Error - " + refusal).c_str());
+            return;
+        }
+        ConvertFrame(run, picture, 0, description, lastInput);
+        return;
+    }
     std::vector<std::uint8_t> file;
     if (!run.input.ReadRest(file, kMostFileBytes)) {
         RejectInput(run, "file too large to decode", kInputFormatError, "Error - File too large !");
