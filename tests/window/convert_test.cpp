@@ -265,10 +265,12 @@ class ConvertTest : public QObject {
     void logInBatchesIsCompleteAtEveryLook() {
         TempFolder folder;
         // The largest bitmap comes first: none may be larger than the first.
+        // Three of them, so that the run lasts several of the pump's intervals
+        // on a fast machine too.
         const std::string a = folder.Write("a.bmp", BuildBitmap(PatternBitmap(640, 480)));
         const std::string b = folder.Write("b.bmp", {'X', 'Y', 1, 2, 3, 4});
-        const std::string c = folder.Write("c.bmp", SmallBitmap());
-        const std::string d = folder.Write("d.bmp", SmallBitmap());
+        const std::string c = folder.Write("c.bmp", BuildBitmap(PatternBitmap(640, 480)));
+        const std::string d = folder.Write("d.bmp", BuildBitmap(PatternBitmap(640, 480)));
         const std::string output = folder / "a.h";
         std::vector<QStringList> atBoxes;
         WindowUnderTest window(kestrin::window::WindowEnvironment{
@@ -318,9 +320,9 @@ class ConvertTest : public QObject {
         QStringList afterRun = untilBox;
         for (const auto& part : {std::vector<std::string>{"Error - Not a bitmap file !"},
                                  frame(c, false),
-                                 converted(2, 2),
+                                 converted(640, 480),
                                  frame(d, false),
-                                 converted(2, 2),
+                                 converted(640, 480),
                                  {"Files closed"}}) {
             afterRun << ToLines(part);
         }
