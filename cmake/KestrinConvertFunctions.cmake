@@ -1,25 +1,27 @@
 include_guard(GLOBAL)
 
-# kestrin_add_bitmap_header(OUTPUT <file.h> INPUTS <bitmap>... [MONO] [ARRAY_NAME <name>]
+# kestrin_add_bitmap_header(OUTPUT <file.h> INPUTS <picture>... [MONO] [ARRAY_NAME <name>]
 #                           [FORMAT <format>] [INVERT] [STYLE <style>] [BIT_ORDER <order>]
-#                           [PAGES] [WORDS])
+#                           [PAGES] [WORDS] [OPTIONS <option>...])
 #
-# Adds the custom command that converts the INPUTS (24-bit bitmaps, relative
-# to the current source folder) into one C header OUTPUT (relative to the
-# current build folder), one array row per bitmap, and regenerates it when
-# an input or kestrin-convert changes. MONO writes one grey byte per pixel
+# Adds the custom command that converts the INPUTS (pictures of any kind
+# kestrin-convert reads, relative to the current source folder) into one C
+# header OUTPUT (relative to the current build folder), one array row per
+# picture, and regenerates it when an input or kestrin-convert changes. MONO writes one grey byte per pixel
 # instead of R, G, B; FORMAT chooses any pixel format of kestrin-convert
 # (rgb565 for a colour panel, mono1 for a one-bit display, ...) and INVERT
 # flips mono1's bits; ARRAY_NAME names the array (default: bitmaps). STYLE
 # chooses the code (arduino, c, each or xbm), BIT_ORDER the packed formats'
 # bit order (msb or lsb), PAGES the vertical pages of SSD1306 buffers and
-# WORDS rgb565 as uint16_t elements (with STYLE c or each). A
+# WORDS rgb565 as uint16_t elements (with STYLE c or each). OPTIONS passes
+# any other options of kestrin-convert as they stand (--resize 128x64,
+# --dither atkinson, --background FFFFFF, ...). A
 # SOURCE_DATE_EPOCH set when the project is configured is passed to every
 # run, so the header's CREATED line stays fixed. Add OUTPUT to the sources of
 # the target that includes it.
 function(kestrin_add_bitmap_header)
   cmake_parse_arguments(PARSE_ARGV 0 arg "MONO;INVERT;PAGES;WORDS"
-                        "OUTPUT;ARRAY_NAME;FORMAT;STYLE;BIT_ORDER" "INPUTS")
+                        "OUTPUT;ARRAY_NAME;FORMAT;STYLE;BIT_ORDER" "INPUTS;OPTIONS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kestrin_add_bitmap_header: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -66,6 +68,7 @@ function(kestrin_add_bitmap_header)
   if(DEFINED arg_ARRAY_NAME)
     list(APPEND command --array-name "${arg_ARRAY_NAME}")
   endif()
+  list(APPEND command ${arg_OPTIONS})
   if(DEFINED ENV{SOURCE_DATE_EPOCH})
     list(PREPEND command "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
   endif()

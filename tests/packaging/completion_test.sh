@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion of kestrin-convert, driven as bash drives it: options,
-# format names after -f/--format, bitmaps for arguments, any file after -o.
+# the values of the options that take names, pictures for arguments, any file
+# after -o.
 # Usage: completion_test.sh COMPLETION_FILE
 set -uo pipefail
 
@@ -14,7 +15,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir sprites
-touch logo.bmp SPLASH.BMP notes.txt sprites/a.bmp
+touch logo.bmp SPLASH.BMP notes.txt sprites/a.bmp photo.jpg icon.PNG anim.gif
 
 failures=0
 
@@ -41,16 +42,24 @@ expect() {
     fi
 }
 
-expect "kestrin-convert --" --binary --header --mono --color --format --invert --output \
-    --array-name --files-from --keep-going --quiet --help --version
-expect "kestrin-convert --fi" --files-from
-expect "kestrin-convert -f " rgb888 grey8 rgb565 rgb565le rgb332 mono1
+expect "kestrin-convert --" --binary --header --output --array-name --style --words --mono \
+    --color --format --invert --bit-order --pages --background --frames --rotate --flip \
+    --resize --fit --filter --threshold --dither --preview --preview-scale --files-from \
+    --keep-going --quiet --help --version
+expect "kestrin-convert --fi" --files-from --filter --fit
+expect "kestrin-convert -f " rgb888 grey8 rgb565 rgb565le rgb332 mono1 grey4 grey2 alpha8 \
+    alpha1 file
 expect "kestrin-convert --format rgb5" rgb565 rgb565le
 expect "kestrin-convert --format=m" mono1
-expect "kestrin-convert " logo.bmp SPLASH.BMP sprites
+expect "kestrin-convert --dither f" floyd-steinberg
+expect "kestrin-convert --style " arduino c each xbm
+expect "kestrin-convert --rotate=2" 270
+expect "kestrin-convert --resize " 
+expect "kestrin-convert " logo.bmp SPLASH.BMP photo.jpg icon.PNG anim.gif sprites
 expect "kestrin-convert -m sprites/" sprites/a.bmp
-expect "kestrin-convert -o " logo.bmp SPLASH.BMP notes.txt sprites
+expect "kestrin-convert -o " logo.bmp SPLASH.BMP notes.txt photo.jpg icon.PNG anim.gif sprites
 expect "kestrin-convert --files-from n" notes.txt
+expect "kestrin-convert --preview " icon.PNG sprites
 
 if [ "$failures" -ne 0 ]; then
     exit 1
