@@ -51,29 +51,6 @@ const char* FormatCommentLine(PixelFormat format) {
     return "";
 }
 
-std::int64_t BitmapBytes(PixelFormat format, std::int64_t width, std::int64_t height) {
-    switch (format) {
-        case PixelFormat::Rgb888:
-            return 3 * width * height;
-        case PixelFormat::Rgb565:
-        case PixelFormat::Rgb565Le:
-            return 2 * width * height;
-        case PixelFormat::Mono1:
-        case PixelFormat::Alpha1:
-            return (width + 7) / 8 * height;
-        case PixelFormat::Grey4:
-            return (width + 1) / 2 * height;
-        case PixelFormat::Grey2:
-            return (width + 3) / 4 * height;
-        case PixelFormat::Grey8:
-        case PixelFormat::Rgb332:
-        case PixelFormat::Alpha8:
-        case PixelFormat::File:
-            break;
-    }
-    return width * height;
-}
-
 int ValuesPerLine(PixelFormat format) {
     switch (format) {
         case PixelFormat::Rgb888:

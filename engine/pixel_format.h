@@ -43,9 +43,6 @@ inline bool ReadsAlpha(PixelFormat format) {
 // The comment line of a header that names the format.
 const char* FormatCommentLine(PixelFormat format);
 
-// The bytes one bitmap takes: for Mono1 every row starts on a new byte.
-std::int64_t BitmapBytes(PixelFormat format, std::int64_t width, std::int64_t height);
-
 // The values on a full data line of a header: those of ten pixels, or ten
 // bytes of eight pixels each for Mono1.
 int ValuesPerLine(PixelFormat format);

@@ -7,6 +7,7 @@
 #include "conversion_run.h"
 #include "date_time_text.h"
 #include "fixed_clock.h"
+#include "harness_support.h"
 #include "io_error.h"
 #include "picture_decoders.h"
 #include "recording_feedback.h"
@@ -18,12 +19,6 @@ namespace {
 
 using kestrin::testing::ReadFile;
 using kestrin::testing::RecordingFeedback;
-using kestrin::testing::TempFolder;
-
-const TempFolder& Folder() {
-    static TempFolder folder;
-    return folder;
-}
 
 struct Outcome {
     RecordingFeedback feedback;
@@ -63,15 +58,6 @@ Outcome Run(const std::string& input, const Way& way) {
     return outcome;
 }
 
-bool Contains(const std::vector<std::string>& lines, std::string_view line) {
-    for (const auto& each : lines) {
-        if (each == line) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::optional<long long> LastLoggedNumber(const std::vector<std::string>& lines,
                                           std::string_view label) {
     std::optional<long long> number;
@@ -109,15 +95,12 @@ std::vector<Way> Ways() {
 std::string CheckOne(const Outcome& run, const Way& way) {
     const std::string name = way.name;
     const std::vector<std::string> log = run.feedback.LogAndBoxes();
-    for (const auto& line : log) {
-        if (line.rfind("[box] ", 0) == 0 && line.rfind("[box] Input File Error: ", 0) != 0 &&
-            line.rfind("[box] Input Format Error: ", 0) != 0) {
-            return name + ": a box with an unknown caption: " + line;
-        }
+    if (const std::string box = BoxWithUnknownCaption(log); !box.empty()) {
+        return name + ": a box with an unknown caption: " + box;
     }
     if (run.ioError) {
         // Only the plain bitmap's byte-by-byte reading may run out of bytes.
-        if (*run.ioError != 100 || Contains(log, "picture format: ")) {
+        if (*run.ioError != 100 || ContainsLineStartingWith(log, "picture format: ")) {
             return name + ": IoError " + std::to_string(*run.ioError);
         }
         return {};

@@ -10,6 +10,7 @@
 #include "conversion_run.h"
 #include "date_time_text.h"
 #include "fixed_clock.h"
+#include "harness_support.h"
 #include "io_error.h"
 #include "recording_feedback.h"
 #include "temp_folder.h"
@@ -20,14 +21,6 @@ namespace {
 
 using kestrin::testing::ReadFile;
 using kestrin::testing::RecordingFeedback;
-using kestrin::testing::TempFolder;
-
-// A fuzzer runs millions of inputs in one process; a folder per input would
-// cost more than the run itself.
-const TempFolder& Folder() {
-    static TempFolder folder;
-    return folder;
-}
 
 struct Outcome {
     RecordingFeedback feedback;
@@ -47,15 +40,6 @@ Outcome Run(const std::vector<std::string>& inputs, bool header, bool color) {
     }
     outcome.output = ReadFile(outcome.outputPath);
     return outcome;
-}
-
-bool Contains(const std::vector<std::string>& lines, std::string_view line) {
-    for (const auto& each : lines) {
-        if (each == line) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool EndsWith(const std::string& text, std::string_view tail) {
@@ -114,11 +98,8 @@ std::string HeaderValues(const std::string& text) {
 // whatever the bytes.
 std::string CheckOne(const Outcome& run, bool header, bool color, const std::string& name) {
     const std::vector<std::string> log = run.feedback.LogAndBoxes();
-    for (const auto& line : log) {
-        if (line.rfind("[box] ", 0) == 0 && line.rfind("[box] Input File Error: ", 0) != 0 &&
-            line.rfind("[box] Input Format Error: ", 0) != 0) {
-            return name + ": a box with an unknown caption: " + line;
-        }
+    if (const std::string box = BoxWithUnknownCaption(log); !box.empty()) {
+        return name + ": a box with an unknown caption: " + box;
     }
     if (run.outputPath != Folder() / (header ? "input.h" : "input.dat")) {
         return name + ": unexpected output path " + run.outputPath;
