@@ -84,10 +84,6 @@ class BmpDecoder : public PictureDecoder {
     }
 };
 
-// A picture file is read whole only when it must be; none of the sizes the
-// decoders take comes near this.
-constexpr std::int64_t kMostFileBytes = std::int64_t{1} << 30;
-
 }  // namespace
 
 const PictureDecoder& BitmapDecoder() {
@@ -112,7 +108,7 @@ std::string DecodeBitmapFile(InputFile& input, Picture& picture, std::string& de
     if (layout.Encoding == BmpEncoding::Rle8 || layout.Encoding == BmpEncoding::Rle4) {
         // A run-length stream is read whole: it is short beside its picture.
         std::vector<std::uint8_t> file;
-        if (!input.ReadRest(file, kMostFileBytes)) {
+        if (!input.ReadRest(file, kMostPictureFileBytes)) {
             return "file too large to decode";
         }
         const FrameSink keep = [&picture](Picture& frame, int) { picture = std::move(frame); };

@@ -60,6 +60,10 @@ struct Picture {
 inline constexpr std::int32_t kMaxPictureSide = 16384;
 inline constexpr std::int64_t kMaxPicturePixels = 64'000'000;
 
+// A picture file is read whole before it is decoded (but for an uncompressed
+// bitmap's rows); none of the sizes the decoders take comes near this.
+inline constexpr std::int64_t kMostPictureFileBytes = std::int64_t{1} << 30;
+
 // Empty when a picture of this size may be decoded, else the reason it is refused.
 std::string PictureSizeRefusal(std::int64_t width, std::int64_t height);
 

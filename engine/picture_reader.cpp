@@ -19,9 +19,6 @@ namespace {
 
 constexpr const char* kInputFormatError = "Input Format Error";
 constexpr std::size_t kHeadBytes = 64;
-// A picture file is read whole before it is decoded; none of the sizes that
-// decoders take comes near this.
-constexpr std::int64_t kMostFileBytes = std::int64_t{1} << 30;
 
 std::uint32_t Le32(const std::uint8_t* bytes) {
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24;
@@ -140,7 +137,7 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
         return;
     }
     std::vector<std::uint8_t> file;
-    if (!run.input.ReadRest(file, kMostFileBytes)) {
+    if (!run.input.ReadRest(file, kMostPictureFileBytes)) {
         RejectInput(run, "file too large to decode", kInputFormatError, "Error - File too large !");
         return;
     }
@@ -180,7 +177,7 @@ std::int32_t CountBitmaps(const RunOptions& options, std::span<const std::string
         try {
             InputFile input;
             std::vector<std::uint8_t> file;
-            if (!path.empty() && input.Open(path) && input.ReadRest(file, kMostFileBytes)) {
+            if (!path.empty() && input.Open(path) && input.ReadRest(file, kMostPictureFileBytes)) {
                 const std::span<const std::uint8_t> head(file.data(),
                                                          std::min(file.size(), kHeadBytes));
                 if (const PictureDecoder* decoder = DecoderFor(head, options)) {
