@@ -33,11 +33,18 @@ class AtomicOutput {
     // Removes the temporary file, if there is one.
     void Discard() noexcept;
 
+    // The temporary file, while there is one.
+    const std::string& Temporary() const { return temporary_; }
+
+    // Why CreationPathFor gave an empty path: the system's code.
+    int CreationError() const { return creationError_; }
+
   private:
     std::string target_;       // as the user named it
     std::string destination_;  // the file that is replaced: the target, symbolic links followed
     std::string temporary_;
     bool targetExisted_ = false;
+    int creationError_ = 0;
     mode_t targetMode_ = 0;  // POSIX only
 };
 

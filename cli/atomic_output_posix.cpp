@@ -104,6 +104,7 @@ std::string AtomicOutput::CreationPathFor(const std::string& target) {
     HandleEndingSignals();
     int fd = ::mkstemp(path.data());
     if (fd < 0) {
+        creationError_ = errno;
         return errno == ENAMETOOLONG ? target : std::string();
     }
     ::close(fd);

@@ -158,6 +158,7 @@ std::string AtomicOutput::CreationPathFor(const std::string& target) {
         if (error == ERROR_FILENAME_EXCED_RANGE) {
             return target;
         }
+        creationError_ = static_cast<int>(error);
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
             return {};
         }
@@ -174,7 +175,7 @@ void AtomicOutput::Commit() {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const int error = static_cast<int>(::GetLastError());
         Discard();
-        throw IoError(error, target_);
+        throw IoError(error, target_, error);
     }
     gTemporaryShown = false;
     temporary_.clear();

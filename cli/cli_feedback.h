@@ -1,19 +1,44 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "run_feedback.h"
 
 namespace kestrin {
 
+// What a run did with one input, gathered from its log for --dry-run.
+struct InputSummary {
+    std::string path;
+    std::string kind;  // "PNG, 8-bit RGBA", "BMP, 24 bit/pixel", "file"
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int frames = 0;  // bitmaps written from it
+    std::int64_t convertedWidth = 0;
+    std::int64_t convertedHeight = 0;
+    std::int64_t dataBytes = 0;
+    bool converted = false;
+};
+
 // The command line's side of a run: log lines on stdout (unless quiet), and
 // on stderr one line per input that is rejected or passed over, naming it:
 // each of its error boxes, or, for an input that got none, its last log line
-// before its result. Nothing to show for status, progress or the output path.
+// before its result. The window's texts of a box become the command line's
+// own. Where stderr is a terminal, a run that lasts a while shows its
+// progress there on one line, erased at the end.
 class CliFeedback : public RunFeedback {
   public:
-    explicit CliFeedback(bool quiet) : quiet_(quiet) {}
+    // `dataBytes` gives the bytes of a bitmap of the run's format and layout.
+    CliFeedback(bool quiet, int inputCount, bool showsProgress,
+                std::function<std::int64_t(std::int64_t width, std::int64_t height)> dataBytes = {})
+        : quiet_(quiet),
+          inputCount_(inputCount),
+          showsProgress_(showsProgress),
+          dataBytes_(std::move(dataBytes)) {}
 
     void AppendLog(const std::string& text) override;
     void SetStatus(const std::string&) override {}
@@ -28,15 +53,24 @@ class CliFeedback : public RunFeedback {
     // own line says what went wrong.
     void EndRun() { EndInput(); }
 
+    // Takes the progress line off the terminal, before other lines or at the end.
+    void EraseProgress();
+
     int FinishedInputs() const { return finishedInputs_; }
     // Whether the run closed its output file, so that the file is complete.
     bool OutputClosed() const { return outputClosed_; }
+    const std::vector<InputSummary>& Summaries() const { return summaries_; }
 
   private:
     void EndInput();
     void ReportInput(const std::string& text);
+    void StartInput(const std::string& path);
+    void ShowProgress();
 
     bool quiet_;
+    int inputCount_;
+    bool showsProgress_;
+    std::function<std::int64_t(std::int64_t, std::int64_t)> dataBytes_;
     int finishedInputs_ = 0;
     bool outputClosed_ = false;
 
@@ -45,6 +79,11 @@ class CliFeedback : public RunFeedback {
     bool boxShown_ = false;
     std::string inputPath_;
     std::string lastLine_;
+
+    std::vector<InputSummary> summaries_;
+    int inputNumber_ = 0;
+    bool progressShown_ = false;
+    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 // Writes "kestrin-convert: " and the text to stderr, after whatever stdout

@@ -2,10 +2,12 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "array_name.h"
 #include "picture.h"
@@ -16,12 +18,14 @@ const char* const kUsage =
     "Usage: kestrin-convert [OPTION]... FILE...\n"
     "  or:  kestrin-convert [OPTION]... --files-from LIST [FILE]...\n"
     "Converts pictures (BMP, PNG, JPEG, GIF) into one C header or raw binary file, named\n"
-    "after the first FILE.\n"
+    "after the first FILE. FILE '-' is standard input (once; named stdin, and with\n"
+    "no -o the output goes to standard output).\n"
     "\n"
     "Output:\n"
     "  -b, --binary           raw binary output (.dat)\n"
     "  -H, --header           C header output (.h) [default]\n"
-    "  -o, --output FILE      write the output to FILE\n"
+    "  -o, --output FILE      write the output to FILE ('-': standard output, no log);\n"
+    "                         never one of the inputs\n"
     "  -n, --array-name NAME  the header's array name (a C identifier) [bitmaps]\n"
     "      --style STYLE      the header's code: arduino [default], c, each or xbm\n"
     "      --words            --style c or each with rgb565: uint16_t elements\n"
@@ -45,7 +49,8 @@ const char* const kUsage =
     "      --invert           mono1, grey2, grey4: every stored level flipped\n"
     "      --bit-order ORDER  mono1, grey2, grey4, alpha1: msb (leftmost pixel highest)\n"
     "                         [default] or lsb (leftmost lowest)\n"
-    "      --pages            mono1, alpha1: vertical pages of 8 rows (SSD1306 buffers)\n"
+    "      --pages            mono1, alpha1: vertical pages of 8 rows (SSD1306 buffers),\n"
+    "                         lsb first unless --bit-order says msb\n"
     "Pictures:\n"
     "      --background RRGGBB  the colour under transparent pixels [000000]\n"
     "      --frames WHICH     first [default] or all frames of an animated GIF\n"
@@ -57,24 +62,33 @@ const char* const kUsage =
     "      --threshold T      mono1: the bit is set where grey >= T (0 to 255) [128]\n"
     "      --dither METHOD    none [default], floyd-steinberg, atkinson, bayer4 or bayer8\n"
     "                         (mono1, grey2, grey4, rgb565, rgb565le, rgb332)\n"
-    "      --preview FILE.png also write a PNG of what the display will show\n"
+    "      --preview FILE.png also write a PNG of what the display will show (not an input\n"
+    "                         or the output)\n"
     "      --preview-scale K  each pixel of the preview as a KxK block (1 to 16) [1]\n"
     "Inputs and run:\n"
     "      --files-from LIST  more input paths from LIST, one per line, after the\n"
     "                         FILEs; '-' reads standard input\n"
-    "  -k, --keep-going       keep the output when some inputs were rejected\n"
+    "  -k, --keep-going       keep the output when some inputs were rejected (not\n"
+    "                         when none was converted)\n"
+    "      --dry-run          decode and fit every picture, tell what would be written,\n"
+    "                         write nothing\n"
     "  -q, --quiet            no log lines on stdout\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
     "The output replaces its file only when the run succeeds (or, with -k, when\n"
-    "it ends with exit status 1); otherwise the file is left as it was.\n"
+    "it ends with exit status 1 and some input was converted); otherwise the file\n"
+    "is left as it was. Each bitmap may be 16384 pixels a side, 64000000 in all.\n"
+    "A packed format's FORMAT comment names a layout other than rows, msb first.\n"
     "Rejected inputs are named on stderr, also with -q.\n"
     "SOURCE_DATE_EPOCH (seconds since 1970-01-01 UTC) fixes the header's CREATED\n"
     "line to that moment, in UTC, for reproducible builds.\n"
     "\n"
     "Exit status: 0 every input converted, 1 some input passed over or rejected,\n"
-    "2 a file operation failed, 64 usage error.\n";
+    "2 a file operation failed (an output not created or written, a file not read),\n"
+    "64 usage error.\n";
+
+const char* const kTryHelp = "Try 'kestrin-convert --help' for more information.\n";
 
 namespace {
 
@@ -96,7 +110,92 @@ enum LongOnlyOption : int {
     kPagesOption,
     kStyleOption,
     kWordsOption,
+    kDryRunOption,
 };
+
+const option kLongOptions[] = {
+    {"binary", no_argument, nullptr, 'b'},
+    {"header", no_argument, nullptr, 'H'},
+    {"mono", no_argument, nullptr, 'm'},
+    {"color", no_argument, nullptr, 'c'},
+    {"format", required_argument, nullptr, 'f'},
+    {"invert", no_argument, nullptr, kInvertOption},
+    {"output", required_argument, nullptr, 'o'},
+    {"array-name", required_argument, nullptr, 'n'},
+    {"files-from", required_argument, nullptr, kFilesFromOption},
+    {"keep-going", no_argument, nullptr, 'k'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"background", required_argument, nullptr, kBackgroundOption},
+    {"frames", required_argument, nullptr, kFramesOption},
+    {"rotate", required_argument, nullptr, kRotateOption},
+    {"flip", required_argument, nullptr, kFlipOption},
+    {"resize", required_argument, nullptr, kResizeOption},
+    {"fit", required_argument, nullptr, kFitOption},
+    {"filter", required_argument, nullptr, kFilterOption},
+    {"threshold", required_argument, nullptr, kThresholdOption},
+    {"dither", required_argument, nullptr, kDitherOption},
+    {"preview", required_argument, nullptr, kPreviewOption},
+    {"preview-scale", required_argument, nullptr, kPreviewScaleOption},
+    {"bit-order", required_argument, nullptr, kBitOrderOption},
+    {"pages", no_argument, nullptr, kPagesOption},
+    {"style", required_argument, nullptr, kStyleOption},
+    {"words", no_argument, nullptr, kWordsOption},
+    {"dry-run", no_argument, nullptr, kDryRunOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The fewest single-character insertions, deletions, substitutions and
+// swaps of two neighbours that turn `a` into `b`.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// "; did you mean --NAME?" for the one long option nearest to an unknown
+// one, within two edits; empty when none is that near.
+std::string Suggestion(const std::string& unknown) {
+    if (!unknown.starts_with("--")) {
+        return {};
+    }
+    const std::string given = unknown.substr(2);
+    const char* best = nullptr;
+    std::size_t bestDistance = 3;
+    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+        const std::size_t distance = EditDistance(given, o->name);
+        if (distance < bestDistance) {
+            best = o->name;
+            bestDistance = distance;
+        }
+    }
+    return best == nullptr ? std::string() : std::string("; did you mean --") + best + "?";
+}
+
+std::string Lowercase(const char* text) {
+    std::string lower = text;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
 
 CommandLine UsageError(std::string reason) {
     CommandLine line;
@@ -199,11 +298,12 @@ std::optional<std::uint32_t> ParseColour(const char* text) {
     return value;
 }
 
-// The value of `text` among `names`, or nullopt.
+// The value of `text` among `names`, in any letter case, or nullopt.
 template <typename T, std::size_t N>
 std::optional<T> Named(const char* text, const std::pair<const char*, T> (&names)[N]) {
+    const std::string lower = Lowercase(text);
     for (const auto& [name, value] : names) {
-        if (std::strcmp(text, name) == 0) {
+        if (lower == name) {
             return value;
         }
     }
@@ -297,37 +397,6 @@ std::string CombinationError(const CommandLine& line, const Given& given) {
 
 CommandLine ParseCommandLine(int argc, char* argv[]) {
     CommandLine line;
-    const option longOptions[] = {
-        {"binary", no_argument, nullptr, 'b'},
-        {"header", no_argument, nullptr, 'H'},
-        {"mono", no_argument, nullptr, 'm'},
-        {"color", no_argument, nullptr, 'c'},
-        {"format", required_argument, nullptr, 'f'},
-        {"invert", no_argument, nullptr, kInvertOption},
-        {"output", required_argument, nullptr, 'o'},
-        {"array-name", required_argument, nullptr, 'n'},
-        {"files-from", required_argument, nullptr, kFilesFromOption},
-        {"keep-going", no_argument, nullptr, 'k'},
-        {"quiet", no_argument, nullptr, 'q'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {"background", required_argument, nullptr, kBackgroundOption},
-        {"frames", required_argument, nullptr, kFramesOption},
-        {"rotate", required_argument, nullptr, kRotateOption},
-        {"flip", required_argument, nullptr, kFlipOption},
-        {"resize", required_argument, nullptr, kResizeOption},
-        {"fit", required_argument, nullptr, kFitOption},
-        {"filter", required_argument, nullptr, kFilterOption},
-        {"threshold", required_argument, nullptr, kThresholdOption},
-        {"dither", required_argument, nullptr, kDitherOption},
-        {"preview", required_argument, nullptr, kPreviewOption},
-        {"preview-scale", required_argument, nullptr, kPreviewScaleOption},
-        {"bit-order", required_argument, nullptr, kBitOrderOption},
-        {"pages", no_argument, nullptr, kPagesOption},
-        {"style", required_argument, nullptr, kStyleOption},
-        {"words", no_argument, nullptr, kWordsOption},
-        {nullptr, 0, nullptr, 0},
-    };
     Given given;
     static constexpr std::pair<const char*, bool> kFrames[] = {{"first", false}, {"all", true}};
     static constexpr std::pair<const char*, int> kRotations[] = {
@@ -351,7 +420,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
     opterr = 0;
     optind = 1;
     for (;;) {
-        const int option = getopt_long(argc, argv, ":bHmcf:o:n:kqhV", longOptions, nullptr);
+        const int option = getopt_long(argc, argv, ":bHmcf:o:n:kqhV", kLongOptions, nullptr);
         if (option == -1) {
             break;
         }
@@ -369,7 +438,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                 line.format = PixelFormat::Rgb888;
                 break;
             case 'f':
-                if (auto format = PixelFormatNamed(optarg)) {
+                if (auto format = PixelFormatNamed(Lowercase(optarg))) {
                     line.format = *format;
                     break;
                 }
@@ -500,6 +569,9 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
             case kWordsOption:
                 line.layout.Words = true;
                 break;
+            case kDryRunOption:
+                line.dryRun = true;
+                break;
             case 'h':
                 line.action = CommandLine::Action::kHelp;
                 return line;
@@ -508,8 +580,10 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                 return line;
             case ':':
                 return UsageError("option '" + RefusedOption(argv, true) + "' needs an argument");
-            default:
-                return UsageError("unknown option '" + RefusedOption(argv, false) + "'");
+            default: {
+                const std::string refused = RefusedOption(argv, false);
+                return UsageError("unknown option '" + refused + "'" + Suggestion(refused));
+            }
         }
     }
     if (std::string error = CombinationError(line, given); !error.empty()) {

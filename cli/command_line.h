@@ -21,7 +21,8 @@ struct CommandLine {
     bool invert = false;
     bool quiet = false;
     bool keepGoing = false;
-    std::string outputPath;  // empty: named after the first input
+    bool dryRun = false;
+    std::string outputPath;  // empty: named after the first input; "-": standard output
     std::string arrayName = "bitmaps";
     std::vector<std::string> files;
     std::vector<std::string> fileLists;  // --files-from, in the order given
@@ -35,5 +36,8 @@ struct CommandLine {
 CommandLine ParseCommandLine(int argc, char* argv[]);
 
 extern const char* const kUsage;
+
+// The line that follows a usage error.
+extern const char* const kTryHelp;
 
 }  // namespace kestrin::cli

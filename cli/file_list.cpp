@@ -94,7 +94,9 @@ void AppendFileList(const std::string& listPath, std::vector<std::string>& paths
         if (end > start && text[end - 1] == '\r') {
             --end;
         }
-        paths.emplace_back(text, start, end - start);
+        if (text.find_first_not_of(" \t", start) < end) {
+            paths.emplace_back(text, start, end - start);
+        }
         start = next;
     }
 }

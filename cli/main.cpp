@@ -1,13 +1,23 @@
 // kestrin-convert: one conversion run from the command line, for scripts and
 // build systems.
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "atomic_output.h"
@@ -16,9 +26,14 @@
 #include "conversion_run.h"
 #include "file_list.h"
 #include "io_error.h"
+#include "output_naming.h"
+#include "pack.h"
 #include "picture_decoders.h"
 #include "preview_png.h"
+#include "same_file.h"
 #include "source_date_epoch.h"
+#include "standard_streams.h"
+#include "system_reasons.h"
 #include "utf8_command_line.h"
 
 namespace {
@@ -28,14 +43,17 @@ constexpr int kExitSomeRejected = 1;
 constexpr int kExitIoError = 2;
 constexpr int kExitUsage = 64;
 
+// The path that stands for standard input, or, after -o, standard output.
+const std::string kStandardStream = "-";
+
 int UsageError(const std::string& reason) {
-    std::fprintf(stderr, "kestrin-convert: %s\n%s", reason.c_str(), kestrin::cli::kUsage);
+    std::fprintf(stderr, "kestrin-convert: %s\n%s", reason.c_str(), kestrin::cli::kTryHelp);
     return kExitUsage;
 }
 
 void ReportIoError(const kestrin::IoError& error) {
-    const std::string message = kestrin::WithFullStop(error.Message());
-    kestrin::PrintError(error.Path().empty() ? message : error.Path() + ": " + message);
+    const std::string reason = kestrin::cli::ReasonOf(error);
+    kestrin::PrintError(error.Path().empty() ? reason : error.Path() + ": " + reason);
 }
 
 // Standard output is closed before the run's output replaces its target, so
@@ -53,12 +71,129 @@ bool CloseStandardOutput() {
     if (error == 0) {
         return true;
     }
-    kestrin::PrintError(std::string("write error: ") + std::strerror(error));
+    kestrin::PrintError("write error: " + kestrin::cli::SystemReason(error));
     return false;
 }
 
 int Finish(int status) {
     return CloseStandardOutput() ? status : kExitIoError;
+}
+
+bool StandardErrorIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+int IsADirectoryCode() {
+#ifdef _WIN32
+    return ERROR_DIRECTORY;
+#else
+    return EISDIR;
+#endif
+}
+
+// The reason a command line that names its files this way cannot run, or
+// empty. `output` is the output's path as the run will name it (empty: none).
+std::string FileUsageError(const kestrin::cli::CommandLine& line,
+                           const std::vector<std::string>& files, const std::string& output) {
+    const auto standardInputs = std::count(files.begin(), files.end(), kStandardStream);
+    if (standardInputs > 1) {
+        return "'-' (standard input) may stand only once among the FILEs";
+    }
+    if (standardInputs == 1 && std::find(line.fileLists.begin(), line.fileLists.end(),
+                                         kStandardStream) != line.fileLists.end()) {
+        return "standard input cannot be both a FILE and the --files-from list";
+    }
+    if (line.previewPath == kStandardStream) {
+        return "--preview needs a FILE; standard output takes the output only";
+    }
+    // Standard input is no file that a path could name.
+    std::vector<std::string> inputs;
+    for (const std::string& file : files) {
+        if (file != kStandardStream) {
+            inputs.push_back(file);
+        }
+    }
+    const bool outputIsFile = !output.empty() && output != kStandardStream;
+    if (outputIsFile && kestrin::NamesOneOf(output, inputs)) {
+        return "the output " + output + " is also an input";
+    }
+    if (!line.previewPath.empty()) {
+        if (kestrin::NamesOneOf(line.previewPath, inputs)) {
+            return "the preview " + line.previewPath + " is also an input";
+        }
+        if (outputIsFile &&
+            kestrin::NamesOneOf(line.previewPath, std::vector<std::string>{output})) {
+            return "the preview " + line.previewPath + " is also the output";
+        }
+    }
+    return {};
+}
+
+// The bytes of a bitmap of the run's format and layout, for --dry-run.
+std::int64_t DataBytes(const kestrin::cli::CommandLine& line, std::int64_t width,
+                       std::int64_t height) {
+    kestrin::PackLayout layout;
+    layout.Format = line.format;
+    layout.Order =
+        line.layout.Style == kestrin::CodeStyle::Xbm ? kestrin::BitOrder::Lsb : line.layout.Order;
+    layout.Pages = line.layout.Pages;
+    return kestrin::PackedBytes(layout, width, height);
+}
+
+const char* FormatName(kestrin::PixelFormat format) {
+    using F = kestrin::PixelFormat;
+    switch (format) {
+        case F::Rgb888:
+            return "rgb888";
+        case F::Grey8:
+            return "grey8";
+        case F::Rgb565:
+            return "rgb565";
+        case F::Rgb565Le:
+            return "rgb565le";
+        case F::Rgb332:
+            return "rgb332";
+        case F::Mono1:
+            return "mono1";
+        case F::Grey4:
+            return "grey4";
+        case F::Grey2:
+            return "grey2";
+        case F::Alpha8:
+            return "alpha8";
+        case F::Alpha1:
+            return "alpha1";
+        case F::File:
+            return "file";
+    }
+    return "";
+}
+
+// --dry-run's account: a line for each input that was converted, then the file.
+void PrintDryRun(const kestrin::CliFeedback& feedback, const kestrin::cli::CommandLine& line,
+                 const std::string& output, std::int64_t outputBytes) {
+    for (const kestrin::InputSummary& input : feedback.Summaries()) {
+        if (!input.converted) {
+            continue;
+        }
+        std::printf("%s: %s, %lldx%lld, %d %s, converted %lldx%lld %s, %lld bytes\n",
+                    input.path.c_str(), input.kind.c_str(), static_cast<long long>(input.width),
+                    static_cast<long long>(input.height), input.frames,
+                    input.frames == 1 ? "frame" : "frames",
+                    static_cast<long long>(input.convertedWidth),
+                    static_cast<long long>(input.convertedHeight), FormatName(line.format),
+                    static_cast<long long>(input.dataBytes));
+    }
+    const char* shown = output == kStandardStream ? "standard output" : output.c_str();
+    if (outputBytes < 0) {
+        std::printf("%s: nothing would be written\n", shown);
+        return;
+    }
+    std::printf("%s: %lld bytes would be written\n", shown, static_cast<long long>(outputBytes));
 }
 
 }  // namespace
@@ -96,7 +231,6 @@ int main(int argc, char* argv[]) {
     }
 
     kestrin::RunOptions options;
-    options.OutputPathOverride = line.outputPath;
     options.ArrayName = line.arrayName;
     options.Format = line.format;
     options.Invert = line.invert;
@@ -105,6 +239,8 @@ int main(int argc, char* argv[]) {
     options.Picture = line.picture;
     options.Layout = line.layout;
     options.NamesWithoutExtension = true;
+    options.SystemReasonText = kestrin::cli::SystemReason;
+    options.PictureSizedBitmaps = true;
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         options.CreatedUtcSeconds = kestrin::cli::ParseSourceDateEpoch(epoch);
         if (!options.CreatedUtcSeconds) {
@@ -129,36 +265,124 @@ int main(int argc, char* argv[]) {
         return UsageError("--style xbm holds one picture: one FILE only");
     }
 
+    // Standard input as the first FILE sends the output, unnamed, to standard output.
+    std::string outputPath = line.outputPath;
+    if (outputPath.empty() && files.front() == kStandardStream) {
+        outputPath = kStandardStream;
+    }
+    const std::string shownOutput = !outputPath.empty() || files.front().empty()
+                                        ? outputPath
+                                        : kestrin::OutputPathFor(files.front(), line.headerMode);
+    if (std::string error = FileUsageError(line, files, shownOutput); !error.empty()) {
+        return UsageError(error);
+    }
+    const bool toStandardOutput = shownOutput == kStandardStream;
+    options.OutputPathOverride = outputPath;
+
+    // Standard input is read whole into a file first: a picture's decoder
+    // needs its size, and --frames all reads it twice.
+    kestrin::cli::AtomicOutput standardInputCopy;
+    if (std::find(files.begin(), files.end(), kStandardStream) != files.end()) {
+        try {
+            const std::string copy =
+                standardInputCopy.CreationPathFor(kestrin::cli::TemporaryFolder() + "stdin");
+            if (copy.empty()) {
+                throw kestrin::native::SystemError(standardInputCopy.CreationError(),
+                                                   kestrin::cli::TemporaryFolder());
+            }
+            kestrin::cli::CopyStandardInputTo(copy, "standard input");
+            options.ReadingPathFor = [copy](const std::string& path) {
+                return path == kStandardStream ? copy : path;
+            };
+        } catch (const kestrin::IoError& error) {
+            ReportIoError(error);
+            return Finish(kExitIoError);
+        }
+    }
+    options.PictureNameFor = [](const std::string& path) {
+        return path == kStandardStream ? std::string("stdin") : kestrin::PictureNameOf(path);
+    };
+
+    // The output is made beside its target and replaces it at the end; one
+    // for standard output, or one that is only counted, is made among the
+    // temporary files.
     kestrin::cli::AtomicOutput output;
-    options.CreationPathFor = [&output](const std::string& target) {
-        return output.CreationPathFor(target);
+    const bool outputAside = toStandardOutput || line.dryRun;
+    options.CreationPathFor = [&output, outputAside](const std::string& target) {
+        if (outputAside && target != kStandardStream) {
+            // Whether the target could be made is found out, and nothing is left of it.
+            const std::string probe = output.CreationPathFor(target);
+            output.Discard();
+            std::error_code error;
+            if (probe.empty() ||
+                std::filesystem::is_directory(std::u8string(target.begin(), target.end()), error)) {
+                throw kestrin::native::SystemError(
+                    probe.empty() ? output.CreationError() : IsADirectoryCode(), target);
+            }
+        }
+        const std::string path = output.CreationPathFor(
+            outputAside ? kestrin::cli::TemporaryFolder() + "kestrin-convert-output" : target);
+        if (path.empty()) {
+            throw kestrin::native::SystemError(output.CreationError(), target);
+        }
+        return path;
     };
     kestrin::cli::Preview preview(line.previewScale);
-    if (!line.previewPath.empty()) {
+    if (!line.previewPath.empty() && !line.dryRun) {
         options.BitmapWritten = [&preview](std::int32_t width, std::int32_t height,
                                            std::vector<std::uint8_t> rgb) {
             preview.Add(width, height, std::move(rgb));
         };
     }
     const auto count = static_cast<std::int32_t>(files.size());
-    kestrin::CliFeedback feedback(line.quiet);
-    std::string outputPath;
+    kestrin::CliFeedback feedback(line.quiet || line.dryRun || toStandardOutput, count,
+                                  StandardErrorIsTerminal(),
+                                  [&line](std::int64_t width, std::int64_t height) {
+                                      return DataBytes(line, width, height);
+                                  });
+    std::string runOutputPath;
     int status = kExitAllConverted;
     try {
         kestrin::RunConversion(count, files, files.front(), line.headerMode ? "Header" : "Binary",
-                               ReadsColour(line.format) ? "Color" : "Mono", feedback, outputPath,
+                               ReadsColour(line.format) ? "Color" : "Mono", feedback, runOutputPath,
                                options);
         feedback.EndRun();
         status = feedback.FinishedInputs() == count ? kExitAllConverted : kExitSomeRejected;
     } catch (const kestrin::IoError& error) {
+        feedback.EraseProgress();
         ReportIoError(error);
         status = kExitIoError;
     }
-    status = Finish(status);
+    feedback.EraseProgress();
 
+    // With -k a run keeps what it converted, but a run that converted nothing
+    // has nothing to keep.
     const bool keep =
-        status == kExitAllConverted || (status == kExitSomeRejected && line.keepGoing);
-    if (!keep || !feedback.OutputClosed()) {
+        feedback.OutputClosed() &&
+        (status == kExitAllConverted ||
+         (status == kExitSomeRejected && line.keepGoing && feedback.FinishedInputs() > 0));
+    if (line.dryRun) {
+        std::int64_t bytes = -1;
+        if (keep) {
+            std::error_code error;
+            const std::string& written = output.Temporary();
+            const auto size =
+                std::filesystem::file_size(std::u8string(written.begin(), written.end()), error);
+            bytes = error ? -1 : static_cast<std::int64_t>(size);
+        }
+        PrintDryRun(feedback, line, shownOutput, bytes);
+        output.Discard();
+        return Finish(status);
+    }
+    if (toStandardOutput) {
+        if (keep) {
+            kestrin::cli::CopyToStandardOutput(output.Temporary());
+        }
+        output.Discard();
+        return Finish(status);
+    }
+    status = Finish(status);
+    if (!keep || status == kExitIoError) {
         output.Discard();
         return status;
     }

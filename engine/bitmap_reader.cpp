@@ -4,6 +4,7 @@
 
 #include "io_error.h"
 #include "output_naming.h"
+#include "picture.h"
 #include "pixel_rows.h"
 
 namespace kestrin {
@@ -42,20 +43,54 @@ PixelBuffer& SharedPixelBuffer() {
 
 void OpenInput(RunState& run) {
     run.FileError = false;
-    if (IsPathTooLong(run.InputPath)) {
+    const auto& reasonText = run.options.SystemReasonText;
+    const std::string readingPath =
+        run.options.ReadingPathFor ? run.options.ReadingPathFor(run.InputPath) : run.InputPath;
+    if (IsPathTooLong(readingPath)) {
+        // A front end that words its refusals passes over an input it cannot
+        // name, as over one it cannot open.
+        if (reasonText) {
+            RejectInput(run, reasonText(ENAMETOOLONG).c_str(), kInputFileError, nullptr);
+            return;
+        }
         throw IoError(io_code::kInvalidFileName, run.InputPath);
     }
     std::int64_t size = 0;
     errno = 0;
-    if (run.input.Open(run.InputPath)) {
+    if (run.input.Open(readingPath)) {
         size = run.input.KnownSize();  // the open has just asked it
+    } else if (reasonText) {
+        RejectInput(run, reasonText(run.input.OpenError()).c_str(), kInputFileError, nullptr);
+        return;
     } else if (errno == ENAMETOOLONG) {
         // A name the system cannot take is a bad name, not a missing file.
         throw IoError(io_code::kInvalidFileName, run.InputPath);
     }
     if (size == 0) {
-        RejectInput(run, "Error - File is empty !", kInputFileError, nullptr);
+        RejectInput(run, reasonText ? "file is empty" : "Error - File is empty !", kInputFileError,
+                    nullptr);
     }
+}
+
+std::string BitmapSizeRefusal(const RunState& run, std::int64_t width, std::int64_t height) {
+    if (!run.options.PictureSizedBitmaps) {
+        return width * height > PixelBuffer::kCapacity ? "Error - bitmap too large!" : "";
+    }
+    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
+        return "bitmap too large: " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels (at most " + std::to_string(kMaxPictureSide) + " on a side and " +
+               std::to_string(kMaxPicturePixels) + " in all)";
+    }
+    return {};
+}
+
+void RejectLargeBitmap(RunState& run, const std::string& refusal) {
+    if (!run.options.PictureSizedBitmaps) {
+        RejectInput(run, "Error - bitmap too large!", kInputFormatError,
+                    "Error - Bitmap must not exceed 413000 pixels !");
+        return;
+    }
+    RejectInput(run, refusal.c_str(), kInputFormatError, ("Error - " + refusal).c_str());
 }
 
 bool ReadBitmapHeader(RunState& run) {
@@ -87,9 +122,9 @@ bool ReadBitmapHeader(RunState& run) {
     info.Height = ReadThreeByteValue(input);
     info.PixelCount = std::int64_t{info.Width} * info.Height;
 
-    if (info.PixelCount > PixelBuffer::kCapacity) {
-        RejectInput(run, "Error - bitmap too large!", kInputFormatError,
-                    "Error - Bitmap must not exceed 413000 pixels !");
+    if (const std::string refusal = BitmapSizeRefusal(run, info.Width, info.Height);
+        !refusal.empty()) {
+        RejectLargeBitmap(run, refusal);
     }
     run.feedback.AppendLog("resolution x=" + std::to_string(info.Width));
     run.feedback.AppendLog("resolution y=" + std::to_string(info.Height));
@@ -191,6 +226,7 @@ void ReadPixels(RunState& run) {
         }
     }
     if (!run.FileError && info.PixelCount > 0) {
+        run.pixels.Reserve(info.PixelCount);
         EncodedPixel* next = &run.pixels.At(1);
         for (std::int32_t row = 1; row <= info.Height && !run.FileError; ++row) {
             if (run.ColorMode) {

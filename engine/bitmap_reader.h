@@ -15,6 +15,11 @@ void RejectInput(RunState& run, const char* boxText, const char* caption, const 
 // opened or is empty is rejected with an error box.
 void OpenInput(RunState& run);
 
+// Empty when a bitmap of this size fits the run's store, else the text of
+// its refusal; RejectLargeBitmap refuses it with that text.
+std::string BitmapSizeRefusal(const RunState& run, std::int64_t width, std::int64_t height);
+void RejectLargeBitmap(RunState& run, const std::string& refusal);
+
 // Checks the signature and reads the dimensions. False when the input was
 // rejected before its dimensions were known.
 bool ReadBitmapHeader(RunState& run);

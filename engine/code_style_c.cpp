@@ -22,12 +22,16 @@ void WriteCTable(OutputFile& output, const CollectedHeader& header) {
     const std::string& name = header.ArrayName;
     const std::size_t count = header.Bitmaps.size();
     const std::string rowMacro = name + (header.Words ? "_ROW_WORDS" : "_ROW_BYTES");
+    const std::string guard = IncludeGuardName(name);
+    output.WriteLine("#ifndef " + guard);
+    output.WriteLine("#define " + guard);
     WritePrologue(output, static_cast<std::int64_t>(count), header.CreatedLine);
     WritePortableIncludes(output);
     output.WriteLine("#define " + name + "_COUNT " + std::to_string(count));
     output.WriteLine("#define " + rowMacro + " " + std::to_string(LongestRow(header)));
     // No table can have zero elements in C.
     if (count == 0) {
+        output.WriteLine("#endif");
         return;
     }
     WriteSizeTables(output, name, header);
@@ -37,11 +41,13 @@ void WriteCTable(OutputFile& output, const CollectedHeader& header) {
     const int perLine = DataValuesPerLine(header.Format, header.Words);
     for (std::size_t i = 0; i < count; ++i) {
         const CollectedBitmap& bitmap = header.Bitmaps[i];
-        WriteCommentBlock(output, bitmap.Name, bitmap.Width, bitmap.Height, header.Format);
+        WriteCommentBlock(output, bitmap.Name, bitmap.Width, bitmap.Height, header.Format,
+                          header.Order, header.Pages);
         output.WriteLine("{");
         WriteDataLines(output, bitmap.Bytes, perLine, header.Words);
         output.WriteLine(i + 1 == count ? "} };" : "},");
     }
+    output.WriteLine("#endif");
 }
 
 }  // namespace kestrin

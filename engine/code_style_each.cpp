@@ -11,15 +11,21 @@ bool IsIdentifierCharacter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Every bitmap's own array name: a stem met before gets _2, then _3; the
-// names of the tables count as met.
+// Every bitmap's own array name: a frame of an animation gets its number,
+// as its comment does; a name met before gets _2, then _3; the names of the
+// tables count as met.
 std::vector<std::string> ArrayNames(const CollectedHeader& header) {
     const std::string& name = header.ArrayName;
     std::set<std::string> taken = {name + "_COUNT", name + "_width", name + "_height",
                                    name + "_size"};
     std::vector<std::string> names;
     for (const CollectedBitmap& bitmap : header.Bitmaps) {
-        const std::string first = name + "_" + StemIdentifier(bitmap.Stem);
+        std::string first = name + "_" + StemIdentifier(bitmap.Stem);
+        if (bitmap.Frame > 0) {
+            // Appended piece by piece: GCC 12 warns of an overlapping copy otherwise.
+            first += '_';
+            first += std::to_string(bitmap.Frame);
+        }
         std::string candidate = first;
         for (int n = 2; taken.count(candidate) > 0; ++n) {
             candidate = first + "_" + std::to_string(n);
@@ -52,12 +58,16 @@ void WriteEachArrays(OutputFile& output, const CollectedHeader& header) {
     const std::string element = header.Words ? "uint16_t" : "uint8_t";
     const std::vector<std::string> names = ArrayNames(header);
     const int perLine = DataValuesPerLine(header.Format, header.Words);
+    const std::string guard = IncludeGuardName(name);
+    output.WriteLine("#ifndef " + guard);
+    output.WriteLine("#define " + guard);
     WritePrologue(output, static_cast<std::int64_t>(count), header.CreatedLine);
     WritePortableIncludes(output);
     for (std::size_t i = 0; i < count; ++i) {
         const CollectedBitmap& bitmap = header.Bitmaps[i];
         const std::size_t elements = header.Words ? bitmap.Bytes.size() / 2 : bitmap.Bytes.size();
-        WriteCommentBlock(output, bitmap.Name, bitmap.Width, bitmap.Height, header.Format);
+        WriteCommentBlock(output, bitmap.Name, bitmap.Width, bitmap.Height, header.Format,
+                          header.Order, header.Pages);
         output.WriteLine("static const " + element + " " + names[i] + "[" +
                          std::to_string(elements) + "] PROGMEM = {");
         WriteDataLines(output, bitmap.Bytes, perLine, header.Words);
@@ -66,6 +76,7 @@ void WriteEachArrays(OutputFile& output, const CollectedHeader& header) {
     output.WriteLine("#define " + name + "_COUNT " + std::to_string(count));
     // No table can have zero elements in C.
     if (count == 0) {
+        output.WriteLine("#endif");
         return;
     }
     WriteSizeTables(output, name, header);
@@ -75,6 +86,7 @@ void WriteEachArrays(OutputFile& output, const CollectedHeader& header) {
     }
     output.WriteLine("static const " + element + " *const " + name + "[" + name + "_COUNT] = {" +
                      all + "};");
+    output.WriteLine("#endif");
 }
 
 }  // namespace kestrin

@@ -29,8 +29,30 @@ void WritePrologue(OutputFile& output, std::int64_t bitmapCount, const std::stri
     output.WriteLine(" ");
 }
 
+std::string FormatComment(PixelFormat format, BitOrder order, bool pages) {
+    std::string line = FormatCommentLine(format);
+    const bool packed = format == PixelFormat::Mono1 || format == PixelFormat::Grey2 ||
+                        format == PixelFormat::Grey4 || format == PixelFormat::Alpha1;
+    if (!packed || (!pages && order == BitOrder::Msb)) {
+        return line;
+    }
+    // Pages have no default order of their own: it is named whenever they are.
+    std::string layout = pages ? ", vertical pages" : "";
+    layout += order == BitOrder::Lsb ? ", lsb first" : ", msb first";
+    line.insert(line.size() - 3, layout);
+    return line;
+}
+
+std::string IncludeGuardName(const std::string& arrayName) {
+    std::string name;
+    for (char c : arrayName) {
+        name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return name + "_H";
+}
+
 void WriteCommentBlock(OutputFile& output, const std::string& name, std::int32_t width,
-                       std::int32_t height, PixelFormat format) {
+                       std::int32_t height, PixelFormat format, BitOrder order, bool pages) {
     output.WriteLine("/* BITMAP \"" + name + "\" */");
     // A file's bytes have no pixels: its size is their count.
     if (format == PixelFormat::File) {
@@ -39,7 +61,7 @@ void WriteCommentBlock(OutputFile& output, const std::string& name, std::int32_t
         output.WriteLine("/* SIZE : X=" + std::to_string(width) + " Y=" + std::to_string(height) +
                          " PIXEL */");
     }
-    output.WriteLine(FormatCommentLine(format));
+    output.WriteLine(FormatComment(format, order, pages));
 }
 
 void WritePortableIncludes(OutputFile& output) {

@@ -14,9 +14,18 @@ namespace kestrin {
 // The three opening lines of every header but an X11 bitmap.
 void WritePrologue(OutputFile& output, std::int64_t bitmapCount, const std::string& createdLine);
 
-// The comment block that names a bitmap and gives its size and format.
+// The comment block that names a bitmap and gives its size and format; a
+// packed format's comment names a layout other than rows, leftmost pixel
+// highest.
 void WriteCommentBlock(OutputFile& output, const std::string& name, std::int32_t width,
-                       std::int32_t height, PixelFormat format);
+                       std::int32_t height, PixelFormat format, BitOrder order = BitOrder::Msb,
+                       bool pages = false);
+
+// The FORMAT comment line of a format in a layout.
+std::string FormatComment(PixelFormat format, BitOrder order, bool pages);
+
+// The include guard's macro of a header whose array is `arrayName`.
+std::string IncludeGuardName(const std::string& arrayName);
 
 // Makes the header compile for AVR (flash through <avr/pgmspace.h>) and for
 // every other C or C++ compiler.

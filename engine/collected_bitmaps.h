@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_options.h"
 #include "pixel_format.h"
 
 namespace kestrin {
@@ -13,6 +14,7 @@ namespace kestrin {
 struct CollectedBitmap {
     std::string Name;  // as the BITMAP comment names it
     std::string Stem;  // the file name without its extension
+    int Frame = 0;     // the frame of an animation, from 1; 0 for a still picture
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::vector<std::uint8_t> Bytes;  // in the run's format and layout
@@ -25,6 +27,9 @@ struct CollectedHeader {
     bool Words = false;       // rgb565 as uint16_t elements
     std::string CreatedLine;  // the prolog's second line, fixed when the run began
     std::vector<CollectedBitmap> Bitmaps;
+    // Where the packed formats put their pixels, for the FORMAT comment.
+    BitOrder Order = BitOrder::Msb;
+    bool Pages = false;
 };
 
 }  // namespace kestrin

@@ -16,7 +16,8 @@ bool InputFile::Open(const std::string& path) {
     path_ = path;
     native::FileHandle file = native::kNoFile;
     std::int64_t size = 0;
-    if (native::OpenForReading(path, file, size) != 0) {
+    openError_ = native::OpenForReading(path, file, size);
+    if (openError_ != 0) {
         return false;
     }
     fd_ = file;

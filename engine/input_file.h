@@ -23,6 +23,9 @@ class InputFile {
     // FIFO, a device) counts as a failed open; nothing is raised.
     bool Open(const std::string& path);
     bool IsOpen() const { return fd_ != native::kNoFile; }
+    // Why the last Open failed: the system's code (see native_file.h); 0
+    // after an Open that succeeded.
+    int OpenError() const { return openError_; }
 
     // Size in bytes at the moment of the call.
     std::int64_t Size();
@@ -93,6 +96,7 @@ class InputFile {
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
     std::string path_;  // named by the errors of this file
+    int openError_ = 0;
     native::FileHandle fd_ = native::kNoFile;
     std::int64_t position_ = 0;
     std::int64_t knownSize_ = 0;

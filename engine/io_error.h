@@ -36,20 +36,28 @@ int IoCodeFromErrno(int errnoValue);
 // ends that name it; the message itself never holds the path.
 class IoError : public std::runtime_error {
   public:
-    explicit IoError(int code, std::string path = {})
-        : std::runtime_error(IoErrorMessage(code)), code_(code), path_(std::move(path)) {}
+    explicit IoError(int code, std::string path = {}, int systemCode = 0)
+        : std::runtime_error(IoErrorMessage(code)),
+          code_(code),
+          path_(std::move(path)),
+          systemCode_(systemCode) {}
 
     int Code() const { return code_; }
     std::string Message() const { return what(); }
     const std::string& Path() const { return path_; }
+    // The system's own code (errno, or GetLastError on Windows) where the
+    // system gave the reason, for front ends that put it in their own words;
+    // 0 for the file layer's own codes.
+    int SystemCode() const { return systemCode_; }
 
     static IoError FromErrno(int errnoValue, std::string path = {}) {
-        return IoError(IoCodeFromErrno(errnoValue), std::move(path));
+        return IoError(IoCodeFromErrno(errnoValue), std::move(path), errnoValue);
     }
 
   private:
     int code_;
     std::string path_;
+    int systemCode_;
 };
 
 }  // namespace kestrin

@@ -34,9 +34,14 @@ using ReadFunction = ssize_t (*)(int fd, void* buffer, std::size_t count);
 using WriteFunction = ssize_t (*)(int fd, const void* buffer, std::size_t count);
 #endif
 
+// The code of an open that found something other than a regular file or a
+// folder (a device, a pipe): no system call failed, so no system code fits.
+inline constexpr int kNotRegularFile = -1;
+
 // Opens an existing regular file for reading, shared with other programs for
 // reading and writing. Anything else (missing, a folder, a device, a pipe)
-// fails. On success `size` holds the file's size.
+// fails; a device or a pipe with kNotRegularFile. On success `size` holds the
+// file's size.
 int OpenForReading(const std::string& path, FileHandle& file, std::int64_t& size);
 
 // Creates a file or empties an existing one, for writing; other programs may

@@ -40,7 +40,7 @@ int OpenForReading(const std::string& path, FileHandle& file, std::int64_t& size
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+        return S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
     }
     // A regular file keeps O_NONBLOCK: it changes nothing for one, and
     // clearing it would cost two more calls per input.

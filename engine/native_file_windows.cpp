@@ -47,6 +47,18 @@ int SystemRead(FileHandle file, void* buffer, std::size_t count, std::size_t& go
 
 ReadFunction systemRead = SystemRead;
 
+// A folder fails an open with access denied; it is told apart, as POSIX
+// systems do, so that the reason names it.
+int FolderOrError(const std::wstring& path, DWORD error) {
+    if (error == ERROR_ACCESS_DENIED) {
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return ERROR_DIRECTORY;
+        }
+    }
+    return static_cast<int>(error);
+}
+
 int SystemWrite(FileHandle file, const void* data, std::size_t count, std::size_t& written) {
     DWORD step = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
     DWORD done = 0;
@@ -72,13 +84,12 @@ int OpenForReading(const std::string& path, FileHandle& file, std::int64_t& size
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        // A folder fails here too, with access denied.
-        return static_cast<int>(::GetLastError());
+        return FolderOrError(wide, ::GetLastError());
     }
     // A device (NUL, CON, COM1) or a pipe opens, but holds no bitmap.
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
         ::CloseHandle(handle);
-        return ERROR_ACCESS_DENIED;
+        return kNotRegularFile;
     }
     LARGE_INTEGER bytes{};
     if (!::GetFileSizeEx(handle, &bytes)) {
@@ -101,7 +112,7 @@ int CreateForWriting(const std::string& path, FileHandle& file) {
     HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return static_cast<int>(::GetLastError());
+        return FolderOrError(wide, ::GetLastError());
     }
     file = handle;
     return 0;
@@ -153,7 +164,7 @@ void SetWriteForTesting(WriteFunction write) {
 }
 
 IoError SystemError(int code, std::string path) {
-    return IoError(code, std::move(path));
+    return IoError(code, std::move(path), code);
 }
 
 void* AllocateLarge(std::size_t bytes) {

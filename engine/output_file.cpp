@@ -14,7 +14,8 @@ bool OutputFile::Create(const std::string& path) {
     CloseQuietly();
     // A FIFO with no reader fails the creation instead of hanging the run.
     native::FileHandle file = native::kNoFile;
-    if (native::CreateForWriting(path, file) != 0) {
+    createError_ = native::CreateForWriting(path, file);
+    if (createError_ != 0) {
         return false;
     }
     fd_ = file;

@@ -37,6 +37,8 @@ class OutputFile {
     // not raised.
     bool Create(const std::string& path);
     bool IsOpen() const { return fd_ != native::kNoFile; }
+    // Why the last Create failed: the system's code; 0 after one that succeeded.
+    int CreateError() const { return createError_; }
 
     // The text's bytes unchanged, then CR LF.
     void WriteLine(std::string_view text);
@@ -96,6 +98,7 @@ class OutputFile {
     [[noreturn]] void ThrowNotOpen() const;
 
     std::string shownPath_;
+    int createError_ = 0;
     native::FileHandle fd_ = native::kNoFile;
     std::size_t used_ = 0;
     std::uint8_t buffer_[kBufferSize];

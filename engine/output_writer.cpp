@@ -50,9 +50,15 @@ bool WritesAtClose(const RunState& run) {
     return run.options.Layout.Style != CodeStyle::Arduino;
 }
 
+std::string PictureNameOfInput(const RunState& run) {
+    return run.options.PictureNameFor ? run.options.PictureNameFor(run.InputPath)
+                                      : PictureNameOf(run.InputPath);
+}
+
 std::string BitmapCommentName(const RunState& run) {
-    std::string name = run.options.NamesWithoutExtension ? PictureNameOf(run.InputPath)
-                                                         : BitmapNameOf(run.InputPath);
+    std::string name = run.options.NamesWithoutExtension || run.options.PictureNameFor
+                           ? PictureNameOfInput(run)
+                           : BitmapNameOf(run.InputPath);
     // Only a run that takes every frame numbers them; a first frame alone is the picture.
     if (run.FrameNumber > 0) {
         // Appended piece by piece: GCC 12 warns of an overlapping copy otherwise.
@@ -79,15 +85,33 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
     if (run.Inputs.size() > kInputsCheckedWithoutPump) {
         meanwhile = [&run] { run.feedback.PumpMessages(); };
     }
-    if (!NamesOneOf(OutputPath, run.Inputs, meanwhile)) {
+    // Inputs read from elsewhere are compared where they are read.
+    std::vector<std::string> readingPaths;
+    std::span<const std::string> inputs = run.Inputs;
+    if (run.options.ReadingPathFor) {
+        for (const std::string& input : run.Inputs) {
+            readingPaths.push_back(input.empty() ? input : run.options.ReadingPathFor(input));
+        }
+        inputs = readingPaths;
+    }
+    const bool namesAnInput = NamesOneOf(OutputPath, inputs, meanwhile);
+    if (!namesAnInput) {
         const auto& creationPathFor = run.options.CreationPathFor;
         const std::string creationPath = creationPathFor ? creationPathFor(OutputPath) : OutputPath;
         errno = 0;
         created = run.output.Create(creationPath);
         // A name the system cannot take is a bad name, not a blocked file.
-        if (!created && errno == ENAMETOOLONG) {
+        if (!created && errno == ENAMETOOLONG && !run.options.SystemReasonText) {
             throw IoError(io_code::kInvalidFileName, OutputPath);
         }
+    }
+    // A front end that words its refusals ends the run here, in either
+    // output type, with the system's reason.
+    if (!created && run.options.SystemReasonText) {
+        if (namesAnInput) {
+            throw IoError(io_code::kFileNotOpen, OutputPath);
+        }
+        throw native::SystemError(run.output.CreateError(), OutputPath);
     }
     run.DeclarationWritten = false;
     run.RowSize = 0;
@@ -98,8 +122,10 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
             "/* CREATED :  " + (createdAt ? UtcDateTimeText(*createdAt) : CurrentDateTimeText()) +
             " */";
         if (WritesAtClose(run)) {
-            run.Collected = {
-                run.options.ArrayName, run.Format, run.options.Layout.Words, createdLine, {}};
+            const PackLayout layout = PackLayoutOf(run);
+            run.Collected = {run.options.ArrayName, run.Format, run.options.Layout.Words,
+                             createdLine,           {},         layout.Order,
+                             layout.Pages};
         } else {
             WritePrologue(run.output, inputCount, createdLine);
         }
@@ -135,8 +161,9 @@ void WriteBitmapComment(RunState& run) {
     if (WritesAtClose(run)) {
         return;
     }
+    const PackLayout layout = PackLayoutOf(run);
     WriteCommentBlock(run.output, BitmapCommentName(run), run.info.Width, run.info.Height,
-                      run.Format);
+                      run.Format, layout.Order, layout.Pages);
 }
 
 namespace {
@@ -246,11 +273,15 @@ void WriteHeaderValues(RunState& run) {
 // A front end that wants its pumps gets one after every row.
 std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
     // One store for the largest bitmap in the widest of these formats,
-    // allocated the first time it is needed and kept.
-    static const std::span<std::uint8_t> store(
-        static_cast<std::uint8_t*>(
-            native::AllocateStore(2 * static_cast<std::size_t>(PixelBuffer::kCapacity))),
-        2 * static_cast<std::size_t>(PixelBuffer::kCapacity));
+    // allocated the first time it is needed and kept; it grows with the
+    // pixel store.
+    static std::span<std::uint8_t> store;
+    if (const auto needed = 2 * static_cast<std::size_t>(run.pixels.Capacity());
+        store.size() < needed) {
+        auto* grown = static_cast<std::uint8_t*>(native::AllocateStore(needed));
+        native::FreeLarge(store.data(), store.size());
+        store = {grown, needed};
+    }
     const PackLayout layout = PackLayoutOf(run);
     std::function<void()> pump;
     if (run.Pumping) {
@@ -265,7 +296,8 @@ std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
 void CollectBitmap(RunState& run) {
     CollectedBitmap bitmap;
     bitmap.Name = BitmapCommentName(run);
-    bitmap.Stem = PictureNameOf(run.InputPath);
+    bitmap.Stem = PictureNameOfInput(run);
+    bitmap.Frame = run.FrameNumber;
     bitmap.Width = run.info.Width;
     bitmap.Height = run.info.Height;
     if (run.Format == PixelFormat::File) {

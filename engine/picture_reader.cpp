@@ -58,8 +58,10 @@ const PictureDecoder* DecoderFor(std::span<const std::uint8_t> head, const RunOp
     return nullptr;
 }
 
-void ConvertFrame(RunState& run, Picture& picture, int frameNumber, const std::string& description,
-                  bool lastBitmap) {
+// `frameCount` is the number of frames the file holds; a frame number of 0
+// is a picture converted on its own.
+void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCount,
+                  const std::string& description, bool lastBitmap) {
     if (run.FileError) {
         return;
     }
@@ -71,15 +73,26 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, const std::s
     info.Height = picture.Height;
     info.PixelCount = picture.PixelCount();
     info.BitsPerPixel = 32;
+    if (frameNumber > 0) {
+        feedback.AppendLog("frame " + std::to_string(frameNumber) + " of " +
+                           std::to_string(frameCount));
+    }
     feedback.AppendLog("resolution x=" + std::to_string(info.Width));
     feedback.AppendLog("resolution y=" + std::to_string(info.Height));
     feedback.AppendLog("total pixel size=" + std::to_string(info.PixelCount));
     feedback.AppendLog("picture format: " + description);
+    if (frameNumber == 0 && frameCount > 1) {
+        feedback.AppendLog(std::to_string(frameCount) +
+                           " frames: only the first is converted (--frames all converts each)");
+    }
 
     const auto [width, height] = FittedSize(picture.Width, picture.Height, options);
-    if (width * height > PixelBuffer::kCapacity) {
-        RejectInput(run, "Error - bitmap too large!", kInputFormatError,
-                    "Error - Bitmap must not exceed 413000 pixels !");
+    if (std::string refusal = BitmapSizeRefusal(run, width, height); !refusal.empty()) {
+        // The picture itself was within the limits: the resize made it larger.
+        if (options.ResizeWidth != 0 || options.ResizeHeight != 0) {
+            refusal += "; a smaller --resize helps";
+        }
+        RejectLargeBitmap(run, refusal);
         return;
     }
     LayOverBackground(picture, options.Background);
@@ -100,6 +113,7 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, const std::s
         }
         WriteBitmapComment(run);
     }
+    run.pixels.Reserve(fitted.PixelCount());
     QuantiseInto(fitted, run.Format, options, run.pixels);
     WritePixelData(run, lastBitmap);
     ReportBitmapWritten(run);
@@ -133,7 +147,7 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
             RejectInput(run, refusal.c_str(), kInputFormatError, ("Error - " + refusal).c_str());
             return;
         }
-        ConvertFrame(run, picture, 0, description, lastInput);
+        ConvertFrame(run, picture, 0, 1, description, lastInput);
         return;
     }
     std::vector<std::uint8_t> file;
@@ -147,13 +161,15 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
     // Only the frames of an animation are named by number; a still picture
     // keeps its name.
     const bool numbered = request.AllFrames && decoder.HasFrames();
+    const int frameCount = decoder.HasFrames() ? decoder.CountFrames(file) : 1;
     // A frame is written once the next one has come, so that the run's very
     // last bitmap is known when its closing line is due.
     Picture pending;
     int pendingNumber = 0;
     const FrameSink sink = [&](Picture& frame, int frameNumber) {
         if (pendingNumber > 0) {
-            ConvertFrame(run, pending, numbered ? pendingNumber : 0, description, false);
+            ConvertFrame(run, pending, numbered ? pendingNumber : 0,
+                         std::max(frameCount, pendingNumber), description, false);
         }
         pending = std::move(frame);
         pendingNumber = frameNumber;
@@ -165,7 +181,8 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
     }
     std::vector<std::uint8_t>().swap(file);
     if (pendingNumber > 0) {
-        ConvertFrame(run, pending, numbered ? pendingNumber : 0, description, lastInput);
+        ConvertFrame(run, pending, numbered ? pendingNumber : 0,
+                     std::max(frameCount, pendingNumber), description, lastInput);
     }
     run.FrameNumber = 0;
 }
@@ -177,7 +194,10 @@ std::int32_t CountBitmaps(const RunOptions& options, std::span<const std::string
         try {
             InputFile input;
             std::vector<std::uint8_t> file;
-            if (!path.empty() && input.Open(path) && input.ReadRest(file, kMostPictureFileBytes)) {
+            const std::string readingPath =
+                options.ReadingPathFor && !path.empty() ? options.ReadingPathFor(path) : path;
+            if (!path.empty() && input.Open(readingPath) &&
+                input.ReadRest(file, kMostPictureFileBytes)) {
                 const std::span<const std::uint8_t> head(file.data(),
                                                          std::min(file.size(), kHeadBytes));
                 if (const PictureDecoder* decoder = DecoderFor(head, options)) {

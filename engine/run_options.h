@@ -52,6 +52,29 @@ struct RunOptions {
     // its extension, not without its last four characters.
     bool NamesWithoutExtension = false;
 
+    // Where the run reads the input known by a path (logged, named in the
+    // header, compared with the output): standard input, say, kept in a file.
+    // Empty: at that path.
+    std::function<std::string(const std::string& inputPath)> ReadingPathFor;
+
+    // The name a picture is given in a header, from its path. Empty: its file
+    // name as NamesWithoutExtension says.
+    std::function<std::string(const std::string& inputPath)> PictureNameFor;
+
+    // Set by a front end that words refusals for a reader of its own (the
+    // command line): the words for a system's error code (see native_file.h).
+    // An input that cannot be opened is then refused with the system's
+    // reason, an empty one with "file is empty", a bitmap over the size limit
+    // with its size and the limit; an output that cannot be created ends the
+    // run with an IoError carrying the system's code, in either output type.
+    // Empty: the window's texts and ways.
+    std::function<std::string(int systemCode)> SystemReasonText;
+
+    // Bitmaps as large as pictures may be (kMaxPictureSide on a side,
+    // kMaxPicturePixels in all), where the window keeps to its store of
+    // 413,000 pixels.
+    bool PictureSizedBitmaps = false;
+
     // Called after each bitmap's values have been written, with what a
     // display shows for them: R, G, B bytes, top row first (see
     // DisplayedColours). Empty: nothing is called.

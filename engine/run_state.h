@@ -29,7 +29,8 @@ struct BitmapInfo {
 
 // The decoded pixels of the current bitmap, in file order, at positions 1 to
 // PixelCount. One fixed store for the whole program: nothing is allocated per
-// file or per pixel, which also bounds the largest bitmap accepted.
+// file or per pixel, which also bounds the largest bitmap accepted. A run of
+// picture-sized bitmaps (RunOptions::PictureSizedBitmaps) makes it larger.
 class PixelBuffer {
   public:
     static constexpr std::int64_t kCapacity = 413000;
@@ -44,8 +45,22 @@ class PixelBuffer {
     EncodedPixel& At(std::int64_t position) { return values_[position - 1]; }
     EncodedPixel At(std::int64_t position) const { return values_[position - 1]; }
 
+    // Room for `pixels` values; what the store held is lost when it grows.
+    void Reserve(std::int64_t pixels) {
+        if (pixels <= capacity_) {
+            return;
+        }
+        auto* grown = static_cast<EncodedPixel*>(
+            native::AllocateLarge(static_cast<std::size_t>(pixels) * sizeof(EncodedPixel)));
+        native::FreeLarge(values_, static_cast<std::size_t>(capacity_) * sizeof(EncodedPixel));
+        values_ = grown;
+        capacity_ = pixels;
+    }
+    std::int64_t Capacity() const { return capacity_; }
+
   private:
-    EncodedPixel* values_;  // kCapacity of them, zeroed, never freed
+    EncodedPixel* values_;  // capacity_ of them, zeroed when taken
+    std::int64_t capacity_ = kCapacity;
 };
 
 BitmapInfo& SharedBitmapInfo();
