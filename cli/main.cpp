@@ -56,11 +56,24 @@ void ReportIoError(const kestrin::IoError& error) {
     kestrin::PrintError(error.Path().empty() ? reason : error.Path() + ": " + reason);
 }
 
+// The reason of the first write to stdout that failed, kept before later
+// calls change errno; 0 while none has.
+int gStandardOutputError = 0;
+
+void NoteStandardOutputError() {
+    if (gStandardOutputError == 0 && std::ferror(stdout) != 0) {
+        gStandardOutputError = errno;
+    }
+}
+
 // Standard output is closed before the run's output replaces its target, so
 // that a run whose log could not be written ends with exit 2 and leaves the
 // target as it was.
 bool CloseStandardOutput() {
-    int error = std::fflush(stdout) != 0 ? errno : 0;
+    int error = gStandardOutputError;
+    if (std::fflush(stdout) != 0 && error == 0) {
+        error = errno;
+    }
     const bool failedEarlier = std::ferror(stdout) != 0;
     if (std::fclose(stdout) != 0 && error == 0) {
         error = errno;
@@ -222,6 +235,7 @@ int main(int argc, char* argv[]) {
             return UsageError(line.usageError);
         case CommandLine::Action::kHelp:
             std::fputs(kestrin::cli::kUsage, stdout);
+            NoteStandardOutputError();
             return Finish(kExitAllConverted);
         case CommandLine::Action::kVersion:
             std::puts("Kestrin Media Converter V3.2");
@@ -265,6 +279,9 @@ int main(int argc, char* argv[]) {
         return UsageError("--style xbm holds one picture: one FILE only");
     }
 
+    if (files.front().empty() && line.outputPath.empty() && files.size() > 1) {
+        return UsageError("the first FILE is empty but would name the output: give -o FILE");
+    }
     // Standard input as the first FILE sends the output, unnamed, to standard output.
     std::string outputPath = line.outputPath;
     if (outputPath.empty() && files.front() == kStandardStream) {
@@ -377,6 +394,7 @@ int main(int argc, char* argv[]) {
     if (toStandardOutput) {
         if (keep) {
             kestrin::cli::CopyToStandardOutput(output.Temporary());
+            NoteStandardOutputError();
         }
         output.Discard();
         return Finish(status);

@@ -77,7 +77,11 @@ void CopyToStandardOutput(const std::string& path) {
     char buffer[64 * 1024];
     while (file) {
         file.read(buffer, sizeof buffer);
-        std::fwrite(buffer, 1, static_cast<std::size_t>(file.gcount()), stdout);
+        const auto got = static_cast<std::size_t>(file.gcount());
+        // The first failure's reason is the one to tell: no write after it.
+        if (std::fwrite(buffer, 1, got, stdout) != got) {
+            return;
+        }
     }
 }
 

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSeparator(54, '-');
-const std::string kUsageLine = "Usage: kestrin-convert [OPTION]... FILE...\n";
+const std::string kTryHelp = "Try 'kestrin-convert --help' for more information.\n";
 
 // 2023-11-14 22:13:20 UTC, as the C locale writes it.
 const std::pair<std::string, std::string> kEpoch = {"SOURCE_DATE_EPOCH", "1700000000"};
@@ -107,7 +107,7 @@ struct BuildCase {
     std::map<std::string, std::optional<std::string>> changes = {};
     std::function<void(const TempFolder&)> setUp = nullptr;
     ProcessInput input = {{kEpoch}, "", ""};
-    bool errIsPrefix = false;  // usage errors: the reason, then the usage text
+    bool errIsPrefix = false;  // usage errors: the reason's start; its line, then kTryHelp
 };
 
 std::function<void(const TempFolder&)> OldTarget(const std::string& name) {
@@ -115,9 +115,9 @@ std::function<void(const TempFolder&)> OldTarget(const std::string& name) {
 }
 
 std::vector<BuildCase> Cases() {
-    const std::string badLine = "kestrin-convert: img/bad.bmp: Error - File is no bitmap !\n";
-    const std::string ioLine =
-        "kestrin-convert: img/one.bmp: Versuch hinter dem Dateiende zu lesen.\n";
+    const std::string badLine =
+        "kestrin-convert: img/bad.bmp: not a picture (BMP, PNG, JPEG or GIF)\n";
+    const std::string ioLine = "kestrin-convert: img/one.bmp: file ends too early\n";
     const std::string kept = Header(2, GoodBlock(true));
     return {
         // -o and -n
@@ -206,7 +206,7 @@ std::vector<BuildCase> Cases() {
          {"img/good.bmp", "-o"},
          64,
          "",
-         "kestrin-convert: option '-o' needs an argument\n" + kUsageLine,
+         "kestrin-convert: option '-o' needs an argument\n" + kTryHelp,
          {},
          nullptr,
          {{kEpoch}, "", ""},
@@ -215,7 +215,7 @@ std::vector<BuildCase> Cases() {
          {"img/good.bmp", "--output"},
          64,
          "",
-         "kestrin-convert: option '--output' needs an argument\n" + kUsageLine,
+         "kestrin-convert: option '--output' needs an argument\n" + kTryHelp,
          {},
          nullptr,
          {{kEpoch}, "", ""},
@@ -224,7 +224,7 @@ std::vector<BuildCase> Cases() {
          {"-o", "", "img/good.bmp"},
          64,
          "",
-         "kestrin-convert: the output FILE is empty\n" + kUsageLine,
+         "kestrin-convert: the output FILE is empty\n" + kTryHelp,
          {},
          nullptr,
          {{kEpoch}, "", ""},
@@ -246,13 +246,15 @@ std::vector<BuildCase> Cases() {
          {{"out.h", Header(2, GoodBlock(false) + SmallBlock(true))}},
          nullptr,
          {{kEpoch}, "img/good.bmp\r\nimg/small.bmp", ""}},
-        {"an empty line is an empty path",
-         {"-q", "-k", "-o", "out.h", "--files-from=list.txt"},
-         1,
+        {"lines empty or of blanks are skipped, also at the end",
+         {"-q", "-o", "out.h", "--files-from=list.txt"},
+         0,
          "",
-         "kestrin-convert: : No File given\n",
-         {{"out.h", Header(3, GoodBlock(false) + SmallBlock(true))}},
-         [](const TempFolder& f) { WriteText(f, "list.txt", "img/good.bmp\n\nimg/small.bmp\n"); }},
+         "",
+         {{"out.h", Header(2, GoodBlock(false) + SmallBlock(true))}},
+         [](const TempFolder& f) {
+             WriteText(f, "list.txt", "img/good.bmp\n\n \t\r\nimg/small.bmp\n\n");
+         }},
         {"two lists, in order",
          {"-q", "-o", "out.h", "--files-from", "a.txt", "--files-from", "b.txt"},
          0,
@@ -267,12 +269,12 @@ std::vector<BuildCase> Cases() {
          {"-q", "img/good.bmp", "--files-from", "missing.txt"},
          2,
          "",
-         "kestrin-convert: missing.txt: Datei nicht gefunden.\n"},
+         "kestrin-convert: missing.txt: No such file or directory\n"},
         {"empty list and no FILE",
          {"--files-from", "-"},
          64,
          "",
-         "kestrin-convert: no FILE given\n" + kUsageLine,
+         "kestrin-convert: no FILE given\n" + kTryHelp,
          {},
          nullptr,
          {{kEpoch}, "", ""},
@@ -299,7 +301,7 @@ std::vector<BuildCase> Cases() {
          {"img/good.bmp"},
          64,
          "",
-         "kestrin-convert: SOURCE_DATE_EPOCH 'yesterday' is not a number of seconds\n" + kUsageLine,
+         "kestrin-convert: SOURCE_DATE_EPOCH 'yesterday' is not a number of seconds\n" + kTryHelp,
          {},
          nullptr,
          {{{"SOURCE_DATE_EPOCH", "yesterday"}}, "", ""},
@@ -374,6 +376,18 @@ std::vector<BuildCase> Cases() {
          badLine,
          {{"out.h", kept}},
          OldTarget("out.h")},
+        {"-k and nothing converted: no output",
+         {"-q", "-k", "-o", "out.h", "img/bad.bmp"},
+         1,
+         "",
+         badLine},
+        {"-k and nothing converted: the old target kept",
+         {"-q", "-k", "-b", "-o", "out.dat", "img/bad.bmp", "img/missing.bmp"},
+         1,
+         "",
+         badLine + "kestrin-convert: img/missing.bmp: No such file or directory\n",
+         {},
+         OldTarget("out.dat")},
         {"exit 2, no target before",
          {"-q", "-o", "out.h", "img/good.bmp", "img/one.bmp"},
          2,
@@ -412,41 +426,68 @@ std::vector<BuildCase> Cases() {
          1,
          "",
          "kestrin-convert: img/cut.bmp: ERROR : Unexpected end of file ! x=2 y=1\n"},
-        {"output that cannot be created, binary: the log line for the input",
+        {"output that cannot be created, binary: the output's path and reason",
          {"-q", "-b", "-o", "outdir", "img/good.bmp"},
-         1,
+         2,
          "",
-         "kestrin-convert: img/good.bmp: Error opening file...!\n",
+         "kestrin-convert: outdir: Is a directory\n",
          {},
          [](const TempFolder& f) { fs::create_directory(f / "outdir"); }},
-        {"output that cannot be created, header: the output's path",
+        {"output that cannot be created, header: the same",
          {"-q", "-o", "outdir", "img/good.bmp"},
          2,
          "",
-         "kestrin-convert: outdir: E/A-Fehler 103.\n",
+         "kestrin-convert: outdir: Is a directory\n",
          {},
          [](const TempFolder& f) { fs::create_directory(f / "outdir"); }},
-        {"output in a folder that does not exist",
+        {"output in a folder that does not exist, binary",
+         {"-q", "-b", "-o", "no/such/out.dat", "img/good.bmp"},
+         2,
+         "",
+         "kestrin-convert: no/such/out.dat: No such file or directory\n"},
+        {"output in a folder that does not exist, header",
          {"-q", "-o", "no/such/out.h", "img/good.bmp"},
          2,
          "",
-         "kestrin-convert: no/such/out.h: E/A-Fehler 103.\n"},
-        {"-o naming an input, header: not created, the input kept",
+         "kestrin-convert: no/such/out.h: No such file or directory\n"},
+
+        // Nothing overwritten by surprise: an output or preview that is an
+        // input, by any path, is a usage error before any file is touched.
+        {"-o naming an input",
          {"-q", "-o", "img/good.bmp", "img/good.bmp"},
-         2,
+         64,
          "",
-         "kestrin-convert: img/good.bmp: E/A-Fehler 103.\n"},
-        {"-o naming an input another way, binary: not created, the input kept",
+         "kestrin-convert: the output img/good.bmp is also an input\n" + kTryHelp},
+        {"-o naming an input another way, binary",
          {"-q", "-b", "-o", "img/../img/good.bmp", "img/good.bmp"},
-         1,
+         64,
          "",
-         "kestrin-convert: img/good.bmp: Error opening file...!\n"},
+         "kestrin-convert: the output img/../img/good.bmp is also an input\n" + kTryHelp},
+        {"the output named after the first input is a later input",
+         {"-q", "img/small.bmp", "img/small.h"},
+         64,
+         "",
+         "kestrin-convert: the output img/small.h is also an input\n" + kTryHelp,
+         {},
+         OldTarget("img/small.h")},
+        {"--preview naming the input, absolutely",
+         {"-f", "mono1", "--resize", "128x64", "-o", "x.h", "--preview", "<folder>/img/good.bmp",
+          "img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: the preview <folder>/img/good.bmp is also an input\n" + kTryHelp},
+        {"--preview naming the output",
+         {"-o", "x.h", "--preview", "./x.h", "img/good.bmp"},
+         64,
+         "",
+         "kestrin-convert: the preview ./x.h is also the output\n" + kTryHelp},
+
         {"every failed input has its line, also with -q",
          {"-q", "-k", "-o", "out.h", "img/bad.bmp", "", "img/missing.bmp", "img/good.bmp"},
          1,
          "",
          badLine + "kestrin-convert: : No File given\n" +
-             "kestrin-convert: img/missing.bmp: Error - File is empty !\n",
+             "kestrin-convert: img/missing.bmp: No such file or directory\n",
          {{"out.h", Header(4, GoodBlock(true))}}},
     };
 }
@@ -468,14 +509,25 @@ TEST(KestrinConvertForBuilds, EveryOptionAndEndingLeavesItsFiles) {
             }
         }
 
-        Outcome outcome = RunConvert(folder, c.arguments, c.input);
+        // "<folder>" stands for the test's folder, absolute.
+        const auto inFolder = [&folder](std::string text) {
+            if (const auto at = text.find("<folder>"); at != std::string::npos) {
+                text.replace(at, 8, folder.Path().string());
+            }
+            return text;
+        };
+        std::vector<std::string> arguments;
+        for (const std::string& argument : c.arguments) {
+            arguments.push_back(inFolder(argument));
+        }
+        Outcome outcome = RunConvert(folder, arguments, c.input);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.out, c.out);
         if (c.errIsPrefix) {
             EXPECT_EQ(outcome.err.substr(0, c.err.size()), c.err);
-            EXPECT_NE(outcome.err.find(kUsageLine), std::string::npos);
+            EXPECT_EQ(outcome.err.substr(outcome.err.find('\n') + 1), kTryHelp);
         } else {
-            EXPECT_EQ(outcome.err, c.err);
+            EXPECT_EQ(outcome.err, inFolder(c.err));
         }
         EXPECT_EQ(Snapshot(folder), expected);
     }
@@ -599,6 +651,32 @@ TEST(KestrinConvertForBuilds, HelpListsEveryOption) {
           "-n, --array-name NAME", "--files-from LIST", "-k, --keep-going", "-q, --quiet",
           "-h, --help", "-V, --version", "SOURCE_DATE_EPOCH"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+// A link names the file it leads to: an output or a preview that leads to an
+// input is that input.
+TEST(KestrinConvertForBuilds, LinksToAnInputAreThatInput) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic and hard links are the POSIX build's";
+#endif
+    TempFolder folder;
+    WriteInputs(folder);
+    fs::create_symlink("img/good.bmp", folder / "soft.png");
+    fs::create_hard_link(folder / "img/good.bmp", folder / "hard.h");
+    const std::map<std::string, std::string> before = Snapshot(folder);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-f", "mono1", "-o", "x.h", "--preview", "soft.png", "img/good.bmp"},
+         "the preview soft.png is also an input"},
+        {{"-o", "hard.h", "img/good.bmp"}, "the output hard.h is also an input"},
+        {{"-o", "hard.h", "--preview", "x.png", "soft.png"}, "the output hard.h is also an input"},
+    };
+    for (const auto& [arguments, reason] : cases) {
+        SCOPED_TRACE(reason);
+        Outcome outcome = RunConvert(folder, arguments, {{kEpoch}, "", ""});
+        EXPECT_EQ(outcome.status, 64);
+        EXPECT_EQ(outcome.err, "kestrin-convert: " + reason + "\n" + kTryHelp);
+        EXPECT_EQ(Snapshot(folder), before);
     }
 }
 

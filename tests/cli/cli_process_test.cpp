@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSeparator(54, '-');
+const std::string kTryHelp = "Try 'kestrin-convert --help' for more information.\n";
 
 std::vector<std::uint8_t> GoodBitmap() {
     return BuildBitmap(PatternBitmap(3, 2));
@@ -55,14 +56,13 @@ std::vector<CliCase> Cases() {
              "Files closed\n",
          ""},
         {"quiet", good, {"-q", "-b", "-m", "good.bmp"}, 0, "", ""},
-        {"empty path",
+        {"empty path first, which would name the output",
          good,
          {"", "good.bmp"},
-         2,
-         Lines({kSeparator, "Input file:", "No File given", kSeparator, "Input file:good.bmp",
-                "(previous Output file will be appended)", "resolution x=3", "resolution y=2",
-                "total pixel size=6", "number of colors =24", "reading BMP file..."}),
-         "kestrin-convert: : No File given\nkestrin-convert: E/A-Fehler 103.\n"},
+         64,
+         "",
+         "kestrin-convert: the first FILE is empty but would name the output: give -o FILE\n" +
+             kTryHelp},
         {"only an empty path",
          nullptr,
          {""},
@@ -76,13 +76,19 @@ std::vector<CliCase> Cases() {
          Lines({kSeparator, "Input file:missing.bmp", "Output file:missing.h", kSeparator,
                 "Input file:good.bmp", "(previous Output file will be appended)"}) +
              ConvertedLines(3, 2) + "Files closed\n",
-         "kestrin-convert: missing.bmp: Error - File is empty !\n"},
+         "kestrin-convert: missing.bmp: No such file or directory\n"},
+        {"a folder as input",
+         [](const TempFolder& f) { fs::create_directory(f / "folder.bmp"); },
+         {"-q", "folder.bmp"},
+         1,
+         "",
+         "kestrin-convert: folder.bmp: Is a directory\n"},
         {"empty input",
          [](const TempFolder& f) { f.Write("empty.bmp", {}); },
          {"-b", "empty.bmp"},
          1,
          Lines({kSeparator, "Input file:empty.bmp", "Output file:empty.dat", "Files closed"}),
-         "kestrin-convert: empty.bmp: Error - File is empty !\n"},
+         "kestrin-convert: empty.bmp: file is empty\n"},
         {"wrong signature",
          [](const TempFolder& f) {
              f.Write("x.bmp", {'B', 'A', 1, 2});
@@ -91,42 +97,61 @@ std::vector<CliCase> Cases() {
          1,
          Lines({kSeparator, "Input file:x.bmp", "Output file:x.h", "Error - Not a bitmap file !",
                 "Files closed"}),
-         "kestrin-convert: x.bmp: Error - File is no bitmap !\n"},
-        {"too many pixels",
+         "kestrin-convert: x.bmp: not a picture (BMP, PNG, JPEG or GIF)\n"},
+        // The window's limit of 413,000 pixels is not the command line's: an
+        // e-paper picture of 880 x 528 converts, the plain bitmap's way and
+        // the decoders' way.
+        {"over the window's limit, 24 bits",
          [](const TempFolder& f) {
              BitmapLayout layout;
-             layout.widthField = 1000;
-             layout.heightField = 414;
+             layout.widthField = 880;
+             layout.heightField = 528;
+             std::vector<std::uint8_t> bytes = BuildBitmap(layout);
+             bytes.resize(bytes.size() + 880 * 528 * 3);
+             f.Write("big.bmp", bytes);
+         },
+         {"-q", "-b", "big.bmp"},
+         0,
+         "",
+         ""},
+        {"over the window's limit, 8 bits with a palette",
+         [](const TempFolder& f) {
+             BitmapLayout layout;
+             layout.widthField = 880;
+             layout.heightField = 528;
+             layout.bitsPerPixel = 8;
+             layout.gapBytes = 1024;
+             std::vector<std::uint8_t> bytes = BuildBitmap(layout);
+             bytes.resize(bytes.size() + 880 * 528);
+             f.Write("big.bmp", bytes);
+         },
+         {"-q", "-b", "big.bmp"},
+         0,
+         "",
+         ""},
+        {"over the picture limits, 24 bits: the size and the limit",
+         [](const TempFolder& f) {
+             BitmapLayout layout;
+             layout.widthField = 20000;
+             layout.heightField = 2;
              f.Write("big.bmp", BuildBitmap(layout));
          },
          {"big.bmp"},
          1,
          Lines({kSeparator, "Input file:big.bmp", "Output file:big.h",
-                "Error - Bitmap must not exceed 413000 pixels !", "resolution x=1000",
-                "resolution y=414", "total pixel size=414000", "number of colors =24",
-                "ERRORS during conversion !", "Files closed"}),
-         "kestrin-convert: big.bmp: Error - bitmap too large!\n"},
-        // Pictures of other kinds go the decoders' way: one decoded, then
-        // refused for its size, and one of a kind that is refused.
-        {"too large, 8 bits with a palette",
-         [](const TempFolder& f) {
-             BitmapLayout layout;
-             layout.widthField = 1000;
-             layout.heightField = 414;
-             layout.bitsPerPixel = 8;
-             layout.gapBytes = 1024;
-             std::vector<std::uint8_t> bytes = BuildBitmap(layout);
-             bytes.resize(bytes.size() + 1000 * 414);
-             f.Write("big.bmp", bytes);
-         },
-         {"big.bmp"},
+                "Error - bitmap too large: 20000 x 2 pixels (at most 16384 on a side and "
+                "64000000 in all)",
+                "resolution x=20000", "resolution y=2", "total pixel size=40000",
+                "number of colors =24", "ERRORS during conversion !", "Files closed"}),
+         "kestrin-convert: big.bmp: bitmap too large: 20000 x 2 pixels (at most 16384 on a side "
+         "and 64000000 in all)\n"},
+        {"made too large by --resize: a smaller one helps",
+         good,
+         {"-q", "--resize", "16384x16384", "good.bmp"},
          1,
-         Lines({kSeparator, "Input file:big.bmp", "Output file:big.h", "resolution x=1000",
-                "resolution y=414", "total pixel size=414000",
-                "picture format: BMP, 8 bit/pixel with palette",
-                "Error - Bitmap must not exceed 413000 pixels !", "ERRORS during conversion !",
-                "Files closed"}),
-         "kestrin-convert: big.bmp: Error - bitmap too large!\n"},
+         "",
+         "kestrin-convert: good.bmp: bitmap too large: 16384 x 16384 pixels (at most 16384 on a "
+         "side and 64000000 in all); a smaller --resize helps\n"},
         {"embedded JPEG",
          [](const TempFolder& f) {
              BitmapLayout layout;
@@ -162,10 +187,9 @@ std::vector<CliCase> Cases() {
              fs::create_directory(f / "good.dat");
          },
          {"-b", "good.bmp"},
-         1,
-         Lines(
-             {kSeparator, "Input file:good.bmp", "Output file:good.dat", "Error opening file...!"}),
-         "kestrin-convert: good.bmp: Error opening file...!\n"},
+         2,
+         Lines({kSeparator, "Input file:good.bmp", "Output file:good.dat"}),
+         "kestrin-convert: good.dat: Is a directory\n"},
         {"header output blocked by a folder",
          [](const TempFolder& f) {
              f.Write("good.bmp", GoodBitmap());
@@ -174,20 +198,21 @@ std::vector<CliCase> Cases() {
          {"good.bmp"},
          2,
          Lines({kSeparator, "Input file:good.bmp", "Output file:good.h"}),
-         "kestrin-convert: good.h: E/A-Fehler 103.\n"},
+         "kestrin-convert: good.h: Is a directory\n"},
         {"one byte",
          [](const TempFolder& f) { f.Write("one.bmp", {'B'}); },
          {"one.bmp"},
          2,
          Lines({kSeparator, "Input file:one.bmp", "Output file:one.h"}),
-         "kestrin-convert: one.bmp: Versuch hinter dem Dateiende zu lesen.\n"},
-        {"path too long",
+         "kestrin-convert: one.bmp: file ends too early\n"},
+        {"path too long: the input passed over, the output not made",
          nullptr,
          {std::string(256, 'n') + ".bmp"},
          2,
          Lines({kSeparator, "Input file:" + std::string(256, 'n') + ".bmp",
                 "Output file:" + std::string(256, 'n') + ".h"}),
-         "kestrin-convert: " + std::string(256, 'n') + ".bmp: Ungültiger Dateiname.\n"},
+         "kestrin-convert: " + std::string(256, 'n') + ".bmp: File name too long\n" +
+             "kestrin-convert: " + std::string(256, 'n') + ".h: File name too long\n"},
         {"last option wins", good, {"-b", "-H", "-m", "-c", "-q", "good.bmp"}, 0, "", ""},
         {"version", nullptr, {"--version"}, 0, "Kestrin Media Converter V3.2\n", ""},
     };
@@ -207,6 +232,27 @@ TEST(KestrinConvert, EveryEndingHasItsStatusLogAndMessages) {
     }
 }
 
+// Names of formats, styles, fits, filters and dithers in any letter case.
+TEST(KestrinConvert, NamesTakeAnyLetterCase) {
+    TempFolder folder;
+    folder.Write("good.bmp", GoodBitmap());
+    const ProcessInput epoch = {{{"SOURCE_DATE_EPOCH", "0"}}, "", ""};
+    ASSERT_EQ(
+        RunConvert(folder,
+                   {"-q", "-f", "mono1", "--style", "each", "--resize", "4x4", "--fit", "cover",
+                    "--filter", "nearest", "--dither", "atkinson", "-o", "lower.h", "good.bmp"},
+                   epoch)
+            .status,
+        0);
+    Outcome upper =
+        RunConvert(folder,
+                   {"-q", "-f", "MONO1", "--style", "Each", "--resize", "4x4", "--fit", "COVER",
+                    "--filter", "Nearest", "--dither", "ATKINSON", "-o", "upper.h", "good.bmp"},
+                   epoch);
+    EXPECT_EQ(upper.status, 0) << upper.err;
+    EXPECT_EQ(ReadFile(folder / "upper.h"), ReadFile(folder / "lower.h"));
+}
+
 TEST(KestrinConvert, OptionsChooseTheOutput) {
     TempFolder folder;
     folder.Write("good.bmp", GoodBitmap());
@@ -220,20 +266,24 @@ TEST(KestrinConvert, OptionsChooseTheOutput) {
     EXPECT_EQ(ReadFile(folder / "good.dat").size(), 6u);
 }
 
+// One line naming the problem and where help is, not the whole help.
 TEST(KestrinConvert, UsageErrorsExplainThemselves) {
     TempFolder folder;
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{}, "kestrin-convert: no FILE given\n"},
-        {{"-x", "a.bmp"}, "kestrin-convert: unknown option '-x'\n"},
-        {{"--colour", "a.bmp"}, "kestrin-convert: unknown option '--colour'\n"},
+        {{}, "no FILE given"},
+        {{"-x", "a.bmp"}, "unknown option '-x'"},
+        {{"--colour", "a.bmp"}, "unknown option '--colour'; did you mean --color?"},
+        {{"--formt=mono1", "a.bmp"}, "unknown option '--formt'; did you mean --format?"},
+        {{"--fromat", "mono1", "a.bmp"}, "unknown option '--fromat'; did you mean --format?"},
+        {{"--dither-method", "a.bmp"}, "unknown option '--dither-method'"},
+        {{"--style", "C++", "a.bmp"}, "--style 'C++': arduino, c, each or xbm"},
     };
     for (const auto& [arguments, reason] : cases) {
+        SCOPED_TRACE(reason);
         Outcome outcome = RunConvert(folder, arguments);
         EXPECT_EQ(outcome.status, 64);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err.substr(0, reason.size()), reason);
-        EXPECT_NE(outcome.err.find("Usage: kestrin-convert [OPTION]... FILE..."),
-                  std::string::npos);
+        EXPECT_EQ(outcome.err, "kestrin-convert: " + reason + "\n" + kTryHelp);
     }
     Outcome help = RunConvert(folder, {"--help"});
     EXPECT_EQ(help.status, 0);

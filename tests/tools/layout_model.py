@@ -155,10 +155,25 @@ def pictures(o, inputs):
     return result
 
 
+def layout_words(o):
+    """A packed format names any layout but rows with the leftmost pixel highest;
+    pages always name their order."""
+    if o["fmt"] not in BITS or (not o["pages"] and o["order"] == "msb"):
+        return ""
+    return (", vertical pages" if o["pages"] else "") + f", {o['order']} first"
+
+
 def comment(o, name, width, height):
     size = f"/* SIZE : {width} BYTES */" if o["fmt"] == "file" else \
         f"/* SIZE : X={width} Y={height} PIXEL */"
-    return [f'/* BITMAP "{name}" */', size, f"/* FORMAT = {COMMENT[o['fmt']]} */"]
+    return [f'/* BITMAP "{name}" */', size,
+            f"/* FORMAT = {COMMENT[o['fmt']]}{layout_words(o)} */"]
+
+
+def guarded(o, lines):
+    """The c and each styles' include guard, after the array's name."""
+    guard = o["name"].upper() + "_H"
+    return [f"#ifndef {guard}", f"#define {guard}"] + lines + ["#endif"]
 
 
 def per_line(o):
@@ -208,7 +223,7 @@ def c_table(o, pics):
     for i, (name, _, w, h, data) in enumerate(pics):
         lines += comment(o, name, w, h) + ["{"] + data_lines(data, per_line(o), o["words"])
         lines.append("} };" if i == len(pics) - 1 else "},")
-    return crlf(lines)
+    return crlf(guarded(o, lines))
 
 
 def identifier(stem):
@@ -236,7 +251,7 @@ def each(o, pics):
     lines.append(f"#define {n}_COUNT {len(pics)}")
     lines += tables(o, pics)
     lines.append(f"static const {element} *const {n}[{n}_COUNT] = {{{', '.join(names)}}};")
-    return crlf(lines)
+    return crlf(guarded(o, lines))
 
 
 def xbm(o, pics):
