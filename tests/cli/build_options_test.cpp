@@ -55,6 +55,11 @@ std::string GoodBlock(bool last) {
                  last ? "} };" : "},"});
 }
 
+std::string StdinBlock() {
+    return CrLf({"/* BITMAP \"stdin\" */", "/* SIZE : X=2 Y=1 PIXEL */",
+                 "/* FORMAT = RGB888 Color */", "{", "0x00,0x01,0x02,0x07,0x0E,0x21", "} };"});
+}
+
 std::string SmallBlock(bool last) {
     return CrLf({"/* BITMAP \"small\" */", "/* SIZE : X=1 Y=1 PIXEL */",
                  "/* FORMAT = RGB888 Color */", "{", "0x00,0x01,0x02", last ? "} };" : "},"});
@@ -279,6 +284,50 @@ std::vector<BuildCase> Cases() {
          nullptr,
          {{kEpoch}, "", ""},
          true},
+
+        // Standard input and output
+        {"- reads the picture from standard input, named stdin",
+         {"-q", "-o", "out.h", "-"},
+         0,
+         "",
+         "",
+         {{"out.h", Header(1, StdinBlock())}},
+         nullptr,
+         {{kEpoch}, Bytes(BuildBitmap(PatternBitmap(2, 1))), ""}},
+        {"- first and no -o: the output, and nothing else, on standard output",
+         {"-"},
+         0,
+         Header(1, StdinBlock()),
+         "",
+         {},
+         nullptr,
+         {{kEpoch}, Bytes(BuildBitmap(PatternBitmap(2, 1))), ""}},
+        {"-o - writes the output to standard output, without the log",
+         {"-b", "-o", "-", "img/good.bmp", "img/small.bmp"},
+         0,
+         Bytes({0, 1, 2, 7, 14, 33, 0, 1, 2}),
+         ""},
+        {"-o -, a failed run: nothing on standard output",
+         {"-b", "-o", "-", "img/bad.bmp", "img/good.bmp"},
+         1,
+         "",
+         badLine},
+        {"-o -, a failed run with -k: what was converted",
+         {"-k", "-b", "-o", "-", "img/bad.bmp", "img/good.bmp"},
+         1,
+         Bytes({0, 1, 2, 7, 14, 33}),
+         badLine},
+        {"- stands once",
+         {"-", "img/good.bmp", "-"},
+         64,
+         "",
+         "kestrin-convert: '-' (standard input) may stand only once among the FILEs\n" + kTryHelp},
+        {"- and a list on standard input",
+         {"-o", "out.h", "-", "--files-from", "-"},
+         64,
+         "",
+         "kestrin-convert: standard input cannot be both a FILE and the --files-from list\n" +
+             kTryHelp},
 
         // SOURCE_DATE_EPOCH
         {"SOURCE_DATE_EPOCH at midnight: the date alone",
@@ -533,6 +582,41 @@ TEST(KestrinConvertForBuilds, EveryOptionAndEndingLeavesItsFiles) {
     }
 }
 
+// --dry-run decodes and fits every picture, tells what it would write and
+// writes nothing; it ends as the run would.
+TEST(KestrinConvertForBuilds, DryRunTellsWhatARunWouldWrite) {
+    TempFolder folder;
+    WriteInputs(folder);
+    const std::map<std::string, std::string> before = Snapshot(folder);
+    const std::vector<std::string> arguments = {"-f", "mono1", "--resize",     "16x16",
+                                                "-o", "out.h", "img/good.bmp", "img/small.bmp"};
+    std::vector<std::string> dryRun = arguments;
+    dryRun.insert(dryRun.begin(), "--dry-run");
+    Outcome told = RunConvert(folder, dryRun, {{kEpoch}, "", ""});
+    EXPECT_EQ(told.status, 0);
+    EXPECT_EQ(told.err, "");
+    EXPECT_EQ(Snapshot(folder), before);
+
+    std::vector<std::string> quiet = arguments;
+    quiet.insert(quiet.begin(), "-q");
+    ASSERT_EQ(RunConvert(folder, quiet, {{kEpoch}, "", ""}).status, 0);
+    EXPECT_EQ(told.out, Lines({"img/good.bmp: BMP, 24 bit/pixel, 2x1, 1 frame, converted 16x16 "
+                               "mono1, 32 bytes",
+                               "img/small.bmp: BMP, 24 bit/pixel, 1x1, 1 frame, converted 16x16 "
+                               "mono1, 32 bytes",
+                               "out.h: " + std::to_string(ReadFile(folder / "out.h").size()) +
+                                   " bytes would be written"}));
+
+    // A run that would keep nothing, and one that could not make its output.
+    Outcome failing = RunConvert(folder, {"--dry-run", "-o", "new.h", "img/bad.bmp"});
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_EQ(failing.out, "new.h: nothing would be written\n");
+    Outcome blocked = RunConvert(folder, {"--dry-run", "-o", "no/such.h", "img/good.bmp"});
+    EXPECT_EQ(blocked.status, 2);
+    EXPECT_EQ(blocked.err, "kestrin-convert: no/such.h: No such file or directory\n");
+    EXPECT_FALSE(fs::exists(folder / "new.h"));
+}
+
 // 20,000 paths are more than a build system would pass as arguments on some
 // systems; as a list on standard input they make one run. The header is the
 // one the same paths give as arguments. Windows takes no command line over
@@ -612,6 +696,15 @@ TEST(KestrinConvertForBuilds, FullStandardOutputIsAWriteError) {
     Outcome run = RunConvert(folder, {"-o", "out.h", "img/good.bmp"}, {{kEpoch}, "", "/dev/full"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "kestrin-convert: write error: No space left on device\n");
+    EXPECT_EQ(Snapshot(folder), before);
+
+    // The output on a full standard output, and a full disk as the output.
+    Outcome output = RunConvert(folder, {"-o", "-", "img/good.bmp"}, {{kEpoch}, "", "/dev/full"});
+    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.err, "kestrin-convert: write error: No space left on device\n");
+    Outcome disk = RunConvert(folder, {"-q", "-o", "/dev/full", "img/good.bmp"});
+    EXPECT_EQ(disk.status, 2);
+    EXPECT_EQ(disk.err, "kestrin-convert: /dev/full: No space left on device\n");
     EXPECT_EQ(Snapshot(folder), before);
 
     for (const char* option : {"--help", "--version"}) {

@@ -31,6 +31,8 @@ TEST(KestrinConvertFormats, EachFormatGivesItsExpectedFiles) {
         {{"-f", "rgb888"}, "rgb888"},
         {{"--format=grey8"}, "grey8"},
         {{"-f", "rgb565"}, "rgb565"},
+        {{"--format=RGB565"}, "rgb565"},
+        {{"-f", "Mono1"}, "mono1"},
         {{"-f", "rgb565le"}, "rgb565le"},
         {{"--format", "rgb332"}, "rgb332"},
         {{"-f", "mono1"}, "mono1"},
@@ -78,9 +80,6 @@ TEST(KestrinConvertFormats, FormatUsageErrors) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"-f", "rgb999", "a.bmp"},
          "kestrin-convert: unknown FORMAT 'rgb999': rgb888, grey8, rgb565, rgb565le, rgb332, "
-         "mono1, grey4, grey2, alpha8, alpha1 or file\n"},
-        {{"--format=RGB565", "a.bmp"},
-         "kestrin-convert: unknown FORMAT 'RGB565': rgb888, grey8, rgb565, rgb565le, rgb332, "
          "mono1, grey4, grey2, alpha8, alpha1 or file\n"},
         {{"--invert", "a.bmp"}, "kestrin-convert: --invert needs --format mono1, grey2 or grey4\n"},
         {{"-f", "rgb565", "--invert", "a.bmp"},

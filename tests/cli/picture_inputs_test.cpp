@@ -84,6 +84,46 @@ TEST(PictureInputs, LogsAPictureInTheBitmapsFrame) {
               "Files closed\n");
 }
 
+// Each frame's lines say which frame of how many it is; a picture of several
+// frames converted without --frames all says that only the first is.
+TEST(PictureInputs, FramesAreCountedInTheLog) {
+    TempFolder folder;
+    CopyPicture(folder, "four_frames.gif", "four_frames.gif");
+    const auto framesLines = [](const std::string& log) {
+        std::string lines;
+        for (std::size_t at = 0; at < log.size();) {
+            const std::size_t end = log.find('\n', at);
+            const std::string line = log.substr(at, end - at);
+            if (line.starts_with("frame ") || line.find(" frames: ") != std::string::npos) {
+                lines += line + "\n";
+            }
+            at = end + 1;
+        }
+        return lines;
+    };
+    const Outcome all = RunConvert(folder, {"-b", "--frames", "all", "four_frames.gif"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(framesLines(all.out), "frame 1 of 4\nframe 2 of 4\nframe 3 of 4\nframe 4 of 4\n");
+    const Outcome first = RunConvert(folder, {"-b", "four_frames.gif"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(framesLines(first.out),
+              "4 frames: only the first is converted (--frames all converts each)\n");
+}
+
+// In --style each a frame's array carries its comment's number; a still
+// picture whose name is already taken gets a further suffix.
+TEST(PictureInputs, EachStyleNumbersFramesAsTheirComments) {
+    TempFolder folder;
+    CopyPicture(folder, "four_frames.gif", "four_frames.gif");
+    CopyPicture(folder, "rgba.png", "four_frames_1.png");
+    const Outcome outcome = RunConvert(folder,
+                                       {"-q", "--frames", "all", "-f", "mono1", "--style", "each",
+                                        "-o", "each.h", "four_frames.gif", "four_frames_1.png"},
+                                       kMomentOfTheExpectedFiles);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(ReadFile(folder / "each.h"), ReadFile(kPictures + "four_frames_each.h.expected"));
+}
+
 // A file goes by its signature whatever its name says.
 TEST(PictureInputs, RecognisedByContentNotByName) {
     TempFolder folder;

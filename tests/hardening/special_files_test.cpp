@@ -189,9 +189,9 @@ TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "kestrin-convert: " + pipe + ": Error - File is empty !\n" +
-                               "kestrin-convert: NUL: Error - File is empty !\n" +
-                               "kestrin-convert: " + folderInput + ": Error - File is empty !\n");
+    EXPECT_EQ(outcome.err, "kestrin-convert: " + pipe + ": not a regular file\n" +
+                               "kestrin-convert: NUL: not a regular file\n" +
+                               "kestrin-convert: " + folderInput + ": Is a directory\n");
     EXPECT_EQ(ReadFile(folder / "good.dat"), Bytes({0x12, 0x34, 0x56, 0x12, 0x34, 0x56}));
 }
 #else
@@ -224,10 +224,10 @@ TEST_F(HardeningTest, CommandLineRefusesSpecialInputs) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(ReadFile(out), "");
     EXPECT_EQ(ReadFile(err), "kestrin-convert: " + fifo +
-                                 ": Error - File is empty !\n"
-                                 "kestrin-convert: /dev/zero: Error - File is empty !\n"
+                                 ": not a regular file\n"
+                                 "kestrin-convert: /dev/zero: not a regular file\n"
                                  "kestrin-convert: " +
-                                 folderInput + ": Error - File is empty !\n");
+                                 folderInput + ": Is a directory\n");
     EXPECT_EQ(ReadFile(folder / "good.dat"), Bytes({0x12, 0x34, 0x56, 0x12, 0x34, 0x56}));
 }
 #endif
