@@ -45,8 +45,9 @@ expect() {
 expect "kestrin-convert --" --binary --header --output --array-name --style --words --mono \
     --color --format --invert --bit-order --pages --background --frames --rotate --flip \
     --resize --fit --filter --threshold --dither --preview --preview-scale --files-from \
-    --keep-going --quiet --help --version
+    --keep-going --dry-run --quiet --help --version
 expect "kestrin-convert --fi" --files-from --filter --fit
+expect "kestrin-convert --d" --dither --dry-run
 expect "kestrin-convert -f " rgb888 grey8 rgb565 rgb565le rgb332 mono1 grey4 grey2 alpha8 \
     alpha1 file
 expect "kestrin-convert --format rgb5" rgb565 rgb565le
