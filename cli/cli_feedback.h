@@ -32,13 +32,16 @@ struct InputSummary {
 // progress there on one line, erased at the end.
 class CliFeedback : public RunFeedback {
   public:
-    // `dataBytes` gives the bytes of a bitmap of the run's format and layout.
+    // `dataBytes` gives the bytes of a bitmap of the run's format and layout;
+    // the progress shows once a second has passed since `started`.
     CliFeedback(bool quiet, int inputCount, bool showsProgress,
-                std::function<std::int64_t(std::int64_t width, std::int64_t height)> dataBytes = {})
+                std::function<std::int64_t(std::int64_t width, std::int64_t height)> dataBytes = {},
+                std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now())
         : quiet_(quiet),
           inputCount_(inputCount),
           showsProgress_(showsProgress),
-          dataBytes_(std::move(dataBytes)) {}
+          dataBytes_(std::move(dataBytes)),
+          started_(started) {}
 
     void AppendLog(const std::string& text) override;
     void SetStatus(const std::string&) override {}
@@ -83,7 +86,7 @@ class CliFeedback : public RunFeedback {
     std::vector<InputSummary> summaries_;
     int inputNumber_ = 0;
     bool progressShown_ = false;
-    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    const std::chrono::steady_clock::time_point started_;
 };
 
 // Writes "kestrin-convert: " and the text to stderr, after whatever stdout

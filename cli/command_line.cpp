@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -176,6 +177,18 @@ std::string Suggestion(const std::string& unknown) {
         return {};
     }
     const std::string given = unknown.substr(2);
+    // getopt refuses an abbreviation of several options as it refuses an
+    // unknown one: the user is told which ones it could be.
+    std::string abbreviated;
+    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+        if (!given.empty() && std::string_view(o->name).starts_with(given)) {
+            abbreviated += abbreviated.empty() ? "; it may be --" : ", --";
+            abbreviated += o->name;
+        }
+    }
+    if (!abbreviated.empty()) {
+        return abbreviated;
+    }
     const char* best = nullptr;
     std::size_t bestDistance = 3;
     for (const option* o = kLongOptions; o->name != nullptr; ++o) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -212,6 +213,8 @@ void PrintDryRun(const kestrin::CliFeedback& feedback, const kestrin::cli::Comma
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The run lasts from here: reading standard input is part of it.
+    const auto started = std::chrono::steady_clock::now();
     std::setlocale(LC_ALL, "");
     kestrin::UseUtf8Console();
     std::vector<std::string> arguments = kestrin::Utf8CommandLine(argc, argv);
@@ -352,11 +355,10 @@ int main(int argc, char* argv[]) {
         };
     }
     const auto count = static_cast<std::int32_t>(files.size());
-    kestrin::CliFeedback feedback(line.quiet || line.dryRun || toStandardOutput, count,
-                                  StandardErrorIsTerminal(),
-                                  [&line](std::int64_t width, std::int64_t height) {
-                                      return DataBytes(line, width, height);
-                                  });
+    kestrin::CliFeedback feedback(
+        line.quiet || line.dryRun || toStandardOutput, count, StandardErrorIsTerminal(),
+        [&line](std::int64_t width, std::int64_t height) { return DataBytes(line, width, height); },
+        started);
     std::string runOutputPath;
     int status = kExitAllConverted;
     try {

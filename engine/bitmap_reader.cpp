@@ -50,7 +50,7 @@ void OpenInput(RunState& run) {
         // A front end that words its refusals passes over an input it cannot
         // name, as over one it cannot open.
         if (reasonText) {
-            RejectInput(run, reasonText(ENAMETOOLONG).c_str(), kInputFileError, nullptr);
+            RejectInput(run, reasonText(native::kNameTooLong).c_str(), kInputFileError, nullptr);
             return;
         }
         throw IoError(io_code::kInvalidFileName, run.InputPath);

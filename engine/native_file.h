@@ -10,6 +10,8 @@
 
 #ifndef _WIN32
 #include <sys/types.h>
+
+#include <cerrno>
 #endif
 
 #include "io_error.h"
@@ -37,6 +39,13 @@ using WriteFunction = ssize_t (*)(int fd, const void* buffer, std::size_t count)
 // The code of an open that found something other than a regular file or a
 // folder (a device, a pipe): no system call failed, so no system code fits.
 inline constexpr int kNotRegularFile = -1;
+
+// The system's code for a name too long to be opened.
+#ifdef _WIN32
+inline constexpr int kNameTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE
+#else
+inline constexpr int kNameTooLong = ENAMETOOLONG;
+#endif
 
 // Opens an existing regular file for reading, shared with other programs for
 // reading and writing. Anything else (missing, a folder, a device, a pipe)

@@ -276,6 +276,7 @@ TEST(KestrinConvert, UsageErrorsExplainThemselves) {
         {{"--formt=mono1", "a.bmp"}, "unknown option '--formt'; did you mean --format?"},
         {{"--fromat", "mono1", "a.bmp"}, "unknown option '--fromat'; did you mean --format?"},
         {{"--dither-method", "a.bmp"}, "unknown option '--dither-method'"},
+        {{"--fi", "a.bmp"}, "unknown option '--fi'; it may be --files-from, --fit, --filter"},
         {{"--style", "C++", "a.bmp"}, "--style 'C++': arduino, c, each or xbm"},
     };
     for (const auto& [arguments, reason] : cases) {

@@ -39,7 +39,7 @@ for attempt in 1 2; do
         cat make.log
         fail "make $attempt succeeded over a bad bitmap"
     fi
-    grep -q 'kestrin-convert: in.bmp: Error - File is no bitmap !' make.log ||
+    grep -q 'kestrin-convert: in.bmp: not a picture (BMP, PNG, JPEG or GIF)' make.log ||
         { cat make.log; fail "make $attempt did not name the bad input"; }
     cmp -s out.h good.h || fail "make $attempt changed the header"
 done

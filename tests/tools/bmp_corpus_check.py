@@ -516,9 +516,9 @@ def cut_points(data):
 
 
 def peak_memory_within_bounds(convert, where):
-    """A 4096 x 4096 RLE8 picture, refused for the output's store after it
-    is decoded: its peak memory within 4 bytes a pixel and 16 MB (plus what
-    the program holds before it reads a picture)."""
+    """A 4096 x 4096 RLE8 picture, refused for the size that --resize would
+    make of it after it is decoded: its peak memory within 4 bytes a pixel and
+    16 MB (plus what the program holds before it reads a picture)."""
     with open(convert, "rb") as f:
         if b"__asan_init" in f.read():
             return []  # the sanitizers' own memory is no measure
@@ -526,7 +526,7 @@ def peak_memory_within_bounds(convert, where):
     with open(path, "wb") as f:
         f.write(bmp(4096, 4096, 8, bytes((0, 1)), compression=1, palette=[(1, 2, 3)], used=1))
     before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    result, _ = run(convert, where, [], [path])
+    result, _ = run(convert, where, ["--resize", "16384x16384"], [path])
     peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
     bound = 4 * 4096 * 4096 + 16 * 2 ** 20 + 8 * 2 ** 20
     if result.returncode != 1 or "bitmap too large" not in result.stderr:

@@ -195,6 +195,11 @@ def check(convert, fmt, shape, names, tools):
         if problems:
             return problems
         stem = os.path.splitext(names[0])[0]
+        if "OK - Conversion finished" not in header.stdout:
+            # -k keeps nothing of a run that converted no input.
+            if any(n.endswith((".h", ".dat")) for n in os.listdir(where)):
+                problems.append("a run that converted no input left an output")
+            return problems
         os.replace(os.path.join(where, stem + ".h"), os.path.join(where, "out.h"))
         with open(os.path.join(where, "out.h"), encoding="latin-1") as f:
             text = f.read()
