@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "conversion_run.h"
+#include "run/conversion_run.h"
 
 namespace kestrin {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "array_name.h"
-#include "picture.h"
+#include "state/picture.h"
 
 namespace kestrin::cli {
 

@@ -24,18 +24,18 @@
 #include "atomic_output.h"
 #include "cli_feedback.h"
 #include "command_line.h"
-#include "conversion_run.h"
 #include "file_list.h"
-#include "io_error.h"
-#include "output_naming.h"
-#include "pack.h"
 #include "picture_decoders.h"
+#include "platform/io_error.h"
+#include "platform/output_naming.h"
+#include "platform/same_file.h"
 #include "preview_png.h"
-#include "same_file.h"
+#include "run/conversion_run.h"
 #include "source_date_epoch.h"
 #include "standard_streams.h"
 #include "system_reasons.h"
 #include "utf8_command_line.h"
+#include "write/pack.h"
 
 namespace {
 

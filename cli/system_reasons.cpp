@@ -9,7 +9,7 @@
 #include <cstring>
 #endif
 
-#include "native_file.h"
+#include "platform/native_file.h"
 
 namespace kestrin::cli {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "io_error.h"
+#include "platform/io_error.h"
 
 namespace kestrin::cli {
 
