@@ -101,12 +101,34 @@ bool StandardErrorIsTerminal() {
 #endif
 }
 
-int IsADirectoryCode() {
+// Why a dry run's target could not be created, as the creation would say:
+// the system's code, or 0. Nothing is left behind of finding it out.
+int TargetError(kestrin::cli::AtomicOutput& output, const std::string& target) {
+    namespace fs = std::filesystem;
+    const std::string probe = output.CreationPathFor(target);
+    output.Discard();
+    if (probe.empty()) {
+        return output.CreationError();
+    }
+    // A target that is written in place (see AtomicOutput) is looked at.
+    const fs::path path(std::u8string(target.begin(), target.end()));
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
 #ifdef _WIN32
-    return ERROR_DIRECTORY;
+        return ERROR_DIRECTORY;
 #else
-    return EISDIR;
+        return EISDIR;
 #endif
+    }
+    if (!fs::exists(path, error) && path.has_parent_path() &&
+        !fs::is_directory(path.parent_path(), error)) {
+#ifdef _WIN32
+        return ERROR_PATH_NOT_FOUND;
+#else
+        return ENOENT;
+#endif
+    }
+    return 0;
 }
 
 // The reason a command line that names its files this way cannot run, or
@@ -330,14 +352,8 @@ int main(int argc, char* argv[]) {
     const bool outputAside = toStandardOutput || line.dryRun;
     options.CreationPathFor = [&output, outputAside](const std::string& target) {
         if (outputAside && target != kStandardStream) {
-            // Whether the target could be made is found out, and nothing is left of it.
-            const std::string probe = output.CreationPathFor(target);
-            output.Discard();
-            std::error_code error;
-            if (probe.empty() ||
-                std::filesystem::is_directory(std::u8string(target.begin(), target.end()), error)) {
-                throw kestrin::native::SystemError(
-                    probe.empty() ? output.CreationError() : IsADirectoryCode(), target);
+            if (const int error = TargetError(output, target); error != 0) {
+                throw kestrin::native::SystemError(error, target);
             }
         }
         const std::string path = output.CreationPathFor(

@@ -207,12 +207,12 @@ std::vector<CliCase> Cases() {
          "kestrin-convert: one.bmp: file ends too early\n"},
         {"path too long: the input passed over, the output not made",
          nullptr,
-         {std::string(256, 'n') + ".bmp"},
+         {std::string(300, 'n') + ".bmp"},
          2,
-         Lines({kSeparator, "Input file:" + std::string(256, 'n') + ".bmp",
-                "Output file:" + std::string(256, 'n') + ".h"}),
-         "kestrin-convert: " + std::string(256, 'n') + ".bmp: File name too long\n" +
-             "kestrin-convert: " + std::string(256, 'n') + ".h: File name too long\n"},
+         Lines({kSeparator, "Input file:" + std::string(300, 'n') + ".bmp",
+                "Output file:" + std::string(300, 'n') + ".h"}),
+         "kestrin-convert: " + std::string(300, 'n') + ".bmp: File name too long\n" +
+             "kestrin-convert: " + std::string(300, 'n') + ".h: File name too long\n"},
         {"last option wins", good, {"-b", "-H", "-m", "-c", "-q", "good.bmp"}, 0, "", ""},
         {"version", nullptr, {"--version"}, 0, "Kestrin Media Converter V3.2\n", ""},
     };
