@@ -3,11 +3,14 @@
  * colour depth for 8), with the images of the generated C files compiled in.
  *
  * Usage: render OUT WIDTH HEIGHT JOB...
- *   JOB is m<INDEX> (the INDEX-th compiled-in image, drawn from memory) or
- *   f<PATH> (a .bin file, drawn through the stdio drive "S:").
- * For each job OUT receives the whole display buffer, WIDTH x HEIGHT pixels
- * of the display's colour type, the image drawn at the top left over the
- * cleared screen. Any LVGL log line of warning level or above fails the run
+ *   JOB is m<INDEX> (the INDEX-th compiled-in image, drawn from memory),
+ *   f<PATH> (a .bin file, drawn through the stdio drive "S:"),
+ *   d<INDEX> (the compiled-in descriptor as the compiler laid it out) or
+ *   i<PATH> (the header that LVGL's decoders read from a .bin file).
+ * For each drawing job OUT receives the whole display buffer, WIDTH x HEIGHT
+ * pixels of the display's colour type, the image drawn at the top left over
+ * the cleared screen; for d, the header's bytes, data_size (32 bits, host
+ * order) and the data; for i, the header's bytes. Any LVGL log line of warning level or above fails the run
  * (exit 1) after every job has been drawn, naming the job. */
 
 #include <stdint.h>
@@ -118,6 +121,36 @@ int main(int argc, char **argv)
     for (int i = 4; i < argc; ++i) {
         current_job = argv[i];
         const void *source;
+        if (argv[i][0] == 'd') {
+            int index = atoi(argv[i] + 1);
+            if (index < 0 || index >= render_image_count)
+                return 64;
+            const image_dsc *dsc = render_images[index].dsc;
+            uint32_t size = dsc->data_size;
+            if (fwrite(&dsc->header, sizeof dsc->header, 1, out) != 1 ||
+                fwrite(&size, sizeof size, 1, out) != 1 ||
+                fwrite(dsc->data, 1, size, out) != size)
+                return 2;
+            continue;
+        }
+        if (argv[i][0] == 'i') {
+            snprintf(path, sizeof path, "S:%s", argv[i] + 1);
+#if LVGL_VERSION_MAJOR >= 9
+            lv_image_header_t header;
+            lv_result_t found = lv_image_decoder_get_info(path, &header);
+#else
+            lv_img_header_t header;
+            lv_res_t found = lv_img_decoder_get_info(path, &header);
+#endif
+            if (found != LV_RES_OK) {
+                ++warnings;
+                fprintf(stderr, "job %s: no decoder reads the header\n", current_job);
+                memset(&header, 0, sizeof header);
+            }
+            if (fwrite(&header, sizeof header, 1, out) != 1)
+                return 2;
+            continue;
+        }
         if (argv[i][0] == 'm') {
             int index = atoi(argv[i] + 1);
             if (index < 0 || index >= render_image_count)

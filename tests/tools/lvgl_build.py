@@ -176,10 +176,12 @@ def libraries(folder, work, wanted, log=print):
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         list(pool.map(run, jobs))
+    # The libraries whose every object was made are kept for the next run.
+    for out, library, stamp, key, lib_jobs in pending:
+        if all(os.path.exists(obj) for _, obj in lib_jobs):
+            subprocess.run(["ar", "rcs", library] + [obj for _, obj in lib_jobs], check=True)
+            with open(stamp, "w") as f:
+                f.write(key)
     if failures:
         raise RuntimeError("LVGL build failed:\n" + "\n".join(failures[:3]))
-    for out, library, stamp, key, lib_jobs in pending:
-        subprocess.run(["ar", "rcs", library] + [obj for _, obj in lib_jobs], check=True)
-        with open(stamp, "w") as f:
-            f.write(key)
     return result

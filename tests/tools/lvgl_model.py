@@ -314,8 +314,10 @@ def image8(picture, cf, depth, background=(0, 0, 0), dither="none", raw=None):
         pixels = true_colour8(opaque(picture, background), depth, dither)
         return header, b"".join(b"".join(row) for row in pixels)
     if cf == "TRUE_COLOR_ALPHA":
+        # The alpha byte follows the colour; at depth 32 it is the colour's
+        # fourth byte (LV_IMG_PX_SIZE_ALPHA_BYTE is 4 there).
         pixels = true_colour8(picture, depth, dither)
-        return header, b"".join(c + bytes((p[3],)) for prow, row in zip(picture, pixels)
+        return header, b"".join(c[:3] + bytes((p[3],)) for prow, row in zip(picture, pixels)
                                 for p, c in zip(prow, row))
     if cf == "TRUE_COLOR_CHROMA_KEYED":
         keyed = [[(0, 255, 0, 255) if p[3] < 128 else p for p in row] for row in picture]
@@ -404,19 +406,18 @@ def drawn9(shown, cf, premultiplied=None):
 
 def drawn8(shown, cf, depth):
     """What LVGL 8.3 leaves on its display at one colour depth, as
-    (r, g, b, a): transparent at depth 32 (alpha 0 pixels not drawn), white
-    at 8 and 16 with the depth's own blending."""
+    (r, g, b, a): transparent at depth 32, where it draws no pixel of alpha 0
+    and only the alpha of alpha 1 and 2 (measured); white at 8 and 16, with
+    the depth's own blending."""
     out = []
     for row in shown:
         line = []
         for r, g, b, a in row:
             if depth == "32":
-                line.append((0, 0, 0, 0) if a == 0 else (r, g, b, a))
+                line.append((0, 0, 0, 0) if a == 0 else (0, 0, 0, a) if a <= 2 else
+                            (r, g, b, a))
             elif depth == "8":
-                q = (level(r, 3), level(g, 3), level(b, 2))
-                if a < 128 and False:
-                    pass
-                line.append(blend332(q, a))
+                line.append(blend332((level(r, 3), level(g, 3), level(b, 2)), a))
             else:
                 line.append(blend565((level(r, 5), level(g, 6), level(b, 5)), a))
         out.append(line)
@@ -436,8 +437,8 @@ def blend565(fg, a):
 
 
 def blend332(fg, a):
-    """Depth 8: a partly transparent pixel is drawn whole or not at all."""
-    c = fg if a >= 128 else (7, 7, 3)
+    """Depth 8: a pixel's mask becomes all (over 128) or nothing."""
+    c = fg if a > 128 else (7, 7, 3)
     return (widen(c[0], 3), widen(c[1], 3), widen(c[2], 2), 255)
 
 
@@ -650,3 +651,8 @@ def cases8():
         cases.append(("opaque" if i % 2 else "sixteen", cf, {"background": (200, 10, 90)}))
     cases.append(("photo", "INDEXED_4BIT", {}))
     return cases
+
+
+def lz4_block_decoded(body, size):
+    import lz4.block
+    return lz4.block.decompress(body, uncompressed_size=size)

@@ -22,7 +22,8 @@
 #define LV_TICK_CUSTOM 0
 #define LV_DPI_DEF 130
 
-#define LV_DRAW_COMPLEX 0
+/* Version 8 needs it for its transparent screen (depth 32). */
+#define LV_DRAW_COMPLEX 1
 #define LV_IMG_CACHE_DEF_SIZE 0
 
 /* A bad image shows only in the log: the check fails on any warning. */
