@@ -91,4 +91,16 @@ void QuantiseInto(const Picture& picture, PixelFormat format, const PictureOptio
     QuantiseDithered(picture, quantisers, options.DitherMethod, pixels);
 }
 
+void AddAlphaInto(const Picture& picture, PixelBuffer& pixels) {
+    const std::int32_t width = picture.Width;
+    const std::int32_t height = picture.Height;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* rgba = picture.Row(y);
+        EncodedPixel* out = StoredRow(pixels, width, height, y);
+        for (std::int32_t x = 0; x < width; ++x) {
+            out[x] |= EncodedPixel{rgba[4 * x + 3]} << 24;
+        }
+    }
+}
+
 }  // namespace kestrin

@@ -16,4 +16,8 @@ namespace kestrin {
 void QuantiseInto(const Picture& picture, PixelFormat format, const PictureOptions& options,
                   PixelBuffer& pixels);
 
+// For the formats that keep colour (or grey) and alpha: each pixel's alpha,
+// as decoded, into the top byte of its value, which QuantiseInto leaves 0.
+void AddAlphaInto(const Picture& picture, PixelBuffer& pixels);
+
 }  // namespace kestrin

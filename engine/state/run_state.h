@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ class PixelBuffer {
 
     EncodedPixel& At(std::int64_t position) { return values_[position - 1]; }
     EncodedPixel At(std::int64_t position) const { return values_[position - 1]; }
+    // The values from `position` on, for a writer that reads a row at a time.
+    const EncodedPixel* From(std::int64_t position) const { return values_ + position - 1; }
 
   private:
     EncodedPixel* values_;  // kCapacity of them, zeroed, never freed
@@ -100,6 +103,8 @@ struct RunState {
     CollectedHeader Collected;
     // --format file: the current input's bytes.
     std::vector<std::uint8_t> FileBytes;
+    // An LVGL C file: the descriptors' names so far.
+    std::set<std::string> LvglNames;
 
   private:
     FlushingFeedback flushing_;

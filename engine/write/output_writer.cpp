@@ -14,6 +14,7 @@
 #include "state/pixel_rows.h"
 #include "write/code_style.h"
 #include "write/code_text.h"
+#include "write/lvgl_c_file.h"
 #include "write/pack.h"
 
 namespace kestrin {
@@ -92,6 +93,13 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
     run.DeclarationWritten = false;
     run.RowSize = 0;
     run.ArrayClosed = false;
+    run.LvglNames.clear();
+    if (run.options.Lvgl.Version != 0) {
+        if (run.HeaderMode) {
+            WriteLvglPrologue(run.output);
+        }
+        return created;
+    }
     if (run.HeaderMode) {
         const auto& createdAt = run.options.CreatedUtcSeconds;
         const std::string createdLine =
