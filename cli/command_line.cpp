@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "array_name.h"
-#include "picture.h"
+#include "state/picture.h"
 
 namespace kestrin::cli {
 
@@ -229,25 +229,42 @@ struct Given {
     bool background = false;
     bool frames = false;
     bool style = false;
+    bool format = false;  // -f, -m or -c
 };
 
 // A combination that makes no sense, named; empty when the options fit together.
-std::string CombinationError(const CommandLine& line, const Given& given) {
+std::string CombinationError(CommandLine& line, const Given& given) {
     const PixelFormat format = line.format;
     const PictureOptions& picture = line.picture;
     const LayoutOptions& layout = line.layout;
     using F = PixelFormat;
-    if (line.invert && !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4})) {
-        return "--invert needs --format mono1, grey2 or grey4";
-    }
-    if (given.threshold && format != F::Mono1) {
-        return "--threshold needs --format mono1";
-    }
     if (given.fit && (picture.ResizeWidth == 0 || picture.ResizeHeight == 0)) {
         return "--fit needs both sides of --resize (WxH)";
     }
     if (given.filter && picture.ResizeWidth == 0 && picture.ResizeHeight == 0) {
         return "--filter needs --resize";
+    }
+    if (given.previewScale && line.previewPath.empty()) {
+        return "--preview-scale needs --preview";
+    }
+    LvglSurroundings around;
+    around.HeaderMode = line.headerMode;
+    around.PixelOptions = given.format || given.style || given.threshold || line.invert ||
+                          layout.OrderGiven || layout.Pages || layout.Words;
+    around.ChangesPicture = picture.ChangesPixels() || given.background || given.frames;
+    around.Preview = !line.previewPath.empty();
+    around.Dither = picture.DitherMethod != Dither::None;
+    if (std::string error = ResolveLvgl(line.lvglArguments, around, line.lvgl); !error.empty()) {
+        return error;
+    }
+    if (line.lvgl.Version != 0) {
+        return {};
+    }
+    if (line.invert && !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4})) {
+        return "--invert needs --format mono1, grey2 or grey4";
+    }
+    if (given.threshold && format != F::Mono1) {
+        return "--threshold needs --format mono1";
     }
     if (picture.DitherMethod != Dither::None &&
         !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4, F::Rgb565, F::Rgb565Le, F::Rgb332})) {
@@ -258,9 +275,6 @@ std::string CombinationError(const CommandLine& line, const Given& given) {
     }
     if (layout.Pages && !IsOneOf(format, {F::Mono1, F::Alpha1})) {
         return "--pages needs --format mono1 or alpha1";
-    }
-    if (given.previewScale && line.previewPath.empty()) {
-        return "--preview-scale needs --preview";
     }
     if (format == F::File) {
         if (picture.ChangesPixels() || given.threshold || given.background || given.frames) {
@@ -326,6 +340,11 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
         {"pages", no_argument, nullptr, kPagesOption},
         {"style", required_argument, nullptr, kStyleOption},
         {"words", no_argument, nullptr, kWordsOption},
+        {"lvgl", required_argument, nullptr, kLvglOption},
+        {"cf", required_argument, nullptr, kCfOption},
+        {"stride-align", required_argument, nullptr, kStrideAlignOption},
+        {"compress", required_argument, nullptr, kCompressOption},
+        {"color-depth", required_argument, nullptr, kColorDepthOption},
         {nullptr, 0, nullptr, 0},
     };
     Given given;
@@ -364,13 +383,16 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                 break;
             case 'm':
                 line.format = PixelFormat::Grey8;
+                given.format = true;
                 break;
             case 'c':
                 line.format = PixelFormat::Rgb888;
+                given.format = true;
                 break;
             case 'f':
                 if (auto format = PixelFormatNamed(optarg)) {
                     line.format = *format;
+                    given.format = true;
                     break;
                 }
                 return UsageError("unknown FORMAT " + Quoted(optarg) +
@@ -392,6 +414,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                                       "keyword of C or C++");
                 }
                 line.arrayName = optarg;
+                line.arrayNameGiven = true;
                 break;
             case kFilesFromOption:
                 line.fileLists.emplace_back(optarg);
@@ -499,6 +522,16 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                 return UsageError("--style " + Quoted(optarg) + ": arduino, c, each or xbm");
             case kWordsOption:
                 line.layout.Words = true;
+                break;
+            case kLvglOption:
+            case kCfOption:
+            case kStrideAlignOption:
+            case kCompressOption:
+            case kColorDepthOption:
+                if (std::string error = TakeLvglOption(option, optarg, line.lvglArguments);
+                    !error.empty()) {
+                    return UsageError(error);
+                }
                 break;
             case 'h':
                 line.action = CommandLine::Action::kHelp;

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "picture_options.h"
-#include "pixel_format.h"
+#include "lvgl_arguments.h"
+#include "state/lvgl_options.h"
+#include "state/picture_options.h"
+#include "state/pixel_format.h"
 
 namespace kestrin::cli {
 
@@ -23,6 +25,7 @@ struct CommandLine {
     bool keepGoing = false;
     std::string outputPath;  // empty: named after the first input
     std::string arrayName = "bitmaps";
+    bool arrayNameGiven = false;
     std::vector<std::string> files;
     std::vector<std::string> fileLists;  // --files-from, in the order given
 
@@ -30,6 +33,10 @@ struct CommandLine {
     LayoutOptions layout;
     std::string previewPath;  // empty: no preview
     int previewScale = 1;
+
+    // --lvgl and its options as given, and resolved.
+    LvglArguments lvglArguments;
+    LvglOptions lvgl;
 };
 
 CommandLine ParseCommandLine(int argc, char* argv[]);

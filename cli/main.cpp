@@ -13,11 +13,12 @@
 #include "atomic_output.h"
 #include "cli_feedback.h"
 #include "command_line.h"
-#include "conversion_run.h"
 #include "file_list.h"
-#include "io_error.h"
+#include "lz4_compressor.h"
 #include "picture_decoders.h"
+#include "platform/io_error.h"
 #include "preview_png.h"
+#include "run/conversion_run.h"
 #include "source_date_epoch.h"
 #include "utf8_command_line.h"
 
@@ -105,6 +106,21 @@ int main(int argc, char* argv[]) {
     options.Picture = line.picture;
     options.Layout = line.layout;
     options.NamesWithoutExtension = true;
+    options.Lvgl = line.lvgl;
+    options.Lvgl.NameGiven = line.arrayNameGiven;
+    if (line.lvgl.Version != 0) {
+        options.Lz4 = kestrin::cli::Lz4Compressor();
+        // RAW and RAW_ALPHA hold the file's own bytes; every other format decodes it.
+        const bool raw =
+            line.lvgl.Cf &&
+            (*line.lvgl.Cf == kestrin::LvglCf::Raw || *line.lvgl.Cf == kestrin::LvglCf::RawAlpha ||
+             *line.lvgl.Cf == kestrin::LvglCf::Raw8 || *line.lvgl.Cf == kestrin::LvglCf::RawAlpha8);
+        options.Format = raw ? kestrin::PixelFormat::File : kestrin::PixelFormat::Rgb888;
+        if (line.lvgl.Compression == kestrin::LvglCompression::Lz4 && options.Lz4 == nullptr) {
+            return UsageError(
+                "this kestrin-convert was built without liblz4: --compress rle or none");
+        }
+    }
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         options.CreatedUtcSeconds = kestrin::cli::ParseSourceDateEpoch(epoch);
         if (!options.CreatedUtcSeconds) {
@@ -127,6 +143,10 @@ int main(int argc, char* argv[]) {
     }
     if (line.layout.Style == kestrin::CodeStyle::Xbm && files.size() > 1) {
         return UsageError("--style xbm holds one picture: one FILE only");
+    }
+    if (line.lvgl.Version != 0 && !line.headerMode &&
+        (files.size() > 1 || line.picture.AllFrames)) {
+        return UsageError("an LVGL .bin file holds one picture: one FILE, no --frames all");
     }
 
     kestrin::cli::AtomicOutput output;
