@@ -514,10 +514,9 @@ V9_MACROS = {"LV_IMAGE_HEADER_MAGIC": MAGIC, "LV_IMAGE_FLAGS_PREMULTIPLIED": 1,
 
 def v8_macros(depth):
     bits = {"8": 8, "16": 16, "16swap": 16, "32": 32}[depth]
-    size = bits // 8
     return {"LV_COLOR_DEPTH": bits, "LV_COLOR_16_SWAP": int(depth == "16swap"),
-            "LV_COLOR_SIZE": bits, "LV_IMG_PX_SIZE_ALPHA_BYTE": size + 1,
-            "LV_IMG_BUF_SIZE_ALPHA_BYTE": None, "NULL": 0,
+            "LV_COLOR_SIZE": bits, "LV_IMG_PX_SIZE_ALPHA_BYTE": {8: 2, 16: 3, 32: 4}[bits],
+            "NULL": 0,
             **{"LV_IMG_CF_" + k: v for k, v in CF8.items()}}
 
 
@@ -741,12 +740,25 @@ class Run:
                                         f"preview {preview[y][x]}")
                     return
 
+    def check_text(self, label, text, name):
+        """The include block and the attributes that a firmware may define."""
+        for line in ('#if defined(LV_LVGL_H_INCLUDE_SIMPLE)', '#include "lvgl.h"',
+                     '#elif defined(LV_LVGL_H_INCLUDE_SYSTEM)', '#include <lvgl.h>',
+                     '#include "lvgl/lvgl.h"', '#ifndef LV_ATTRIBUTE_MEM_ALIGN',
+                     '#ifndef LV_ATTRIBUTE_LARGE_CONST',
+                     f'#ifndef LV_ATTRIBUTE_{name.upper()}'):
+            if line not in text:
+                self.problem(label, f"the C file lacks {line!r}")
+        if not re.search(r"LV_ATTRIBUTE_MEM_ALIGN\s+LV_ATTRIBUTE_LARGE_CONST\s+LV_ATTRIBUTE_"
+                         + name.upper() + r"\s+uint8_t\s+" + name + r"_map\[\]", text):
+            self.problem(label, f"{name}_map lacks its attributes")
+
     def v9(self, picture, cf, opts):
         label = f"--lvgl 9 --cf {cf} {picture} {' '.join(arguments(opts))}"
         rows = PICTURES[picture]
         header, data = image9(rows, cf, opts.get("align", 1), opts.get("background", (0, 0, 0)),
                               opts.get("dither", "none"))
-        args = ["--lvgl", "9", "--cf", cf, "-n", "img"] + arguments(opts) + [self.source(picture)]
+        args = ["--lvgl", "9", "--cf", cf, "-n", "logo"] + arguments(opts) + [self.source(picture)]
         preview_path = os.path.join(self.where, "preview.png")
         got = self.convert_to(["-b", "--preview", preview_path] + args,
                               os.path.join(self.where, "img.bin"), label)
@@ -758,11 +770,12 @@ class Run:
         if text is None:
             return
         text = text.decode()
-        fields = descriptor_fields(text, "img")
-        array = map_bytes(text, "img")
+        fields = descriptor_fields(text, "logo")
+        array = map_bytes(text, "logo")
         if fields is None or array is None:
-            self.problem(label, "no img descriptor or img_map array in the C file")
+            self.problem(label, "no logo descriptor or logo_map array in the C file")
             return
+        self.check_text(label, text, "logo")
         try:
             c_header = struct.pack("<BBHHHHH", evaluated(fields["magic"], V9_MACROS),
                                    evaluated(fields["cf"], V9_MACROS),
@@ -777,7 +790,7 @@ class Run:
     def v8(self, picture, cf, opts):
         label = f"--lvgl 8 --cf {cf} {picture} {' '.join(arguments(opts))}"
         rows = PICTURES[picture]
-        args = ["--lvgl", "8", "--cf", cf, "-n", "img"] + arguments(opts) + [self.source(picture)]
+        args = ["--lvgl", "8", "--cf", cf, "-n", "logo"] + arguments(opts) + [self.source(picture)]
         text = self.convert_to(args, os.path.join(self.where, "img.c"), label)
         text = text.decode() if text is not None else None
         for depth in DEPTHS:
@@ -800,11 +813,13 @@ class Run:
             if text is None:
                 continue
             seen = c_arrays(text, v8_macros(depth))
-            fields = descriptor_fields(seen, "img")
-            array = map_bytes(seen, "img")
+            fields = descriptor_fields(seen, "logo")
+            array = map_bytes(seen, "logo")
             if fields is None or array is None:
-                self.problem(here, "no img descriptor or img_map array in the C file")
+                self.problem(here, "no logo descriptor or logo_map array in the C file")
                 continue
+            if depth == "16":
+                self.check_text(here, text, "logo")
             try:
                 c_word = evaluated(fields["cf"], v8_macros(depth)) | \
                     evaluated(fields["w"], v8_macros(depth)) << 10 | \
@@ -833,8 +848,8 @@ class Run:
                 if version == "9":
                     wanted = header9(cf, 0, 0, 0, 0) + file_bytes
                 else:
-                    # w and h of the picture (LVGL 8 takes them from the header).
-                    wanted = struct.pack("<I", CF8[cf] | 11 << 10 | 7 << 21) + file_bytes
+                    # No size, as in LVGL 9: LVGL's decoders take it from the file.
+                    wanted = struct.pack("<I", CF8[cf]) + file_bytes
                 self.compare(label, ".bin", got, wanted)
                 self.checked += 1
 
