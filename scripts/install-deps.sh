@@ -28,7 +28,10 @@ test=("${build[@]}" libgtest-dev libgmock-dev valgrind
       # JPEGs with restart markers (cjpeg -restart), for the picture corpus
       libjpeg-turbo-progs
       # the install checked with the tools that read it
-      desktop-file-utils appstream groff-base bash-completion)
+      desktop-file-utils appstream groff-base bash-completion
+      # LVGL image checks: LZ4 blocks decoded, and LVGL's own PNG converter
+      # (scripts/LVGLImage.py) run beside kestrin-convert
+      python3-lz4 python3-png)
 ci=("${test[@]}" lintian
     # the Windows build, cross-compiled and run under Wine; its picture
     # libraries built from Debian's sources (dpkg-source, libjpeg-turbo's SIMD)
