@@ -159,6 +159,10 @@ int main(int argc, char* argv[]) {
                                            std::vector<std::uint8_t> rgb) {
             preview.Add(width, height, std::move(rgb));
         };
+        options.RgbaBitmapWritten = [&preview](std::int32_t width, std::int32_t height,
+                                               std::vector<std::uint8_t> rgba) {
+            preview.AddRgba(width, height, std::move(rgba));
+        };
     }
     const auto count = static_cast<std::int32_t>(files.size());
     kestrin::CliFeedback feedback(line.quiet);

@@ -1,9 +1,11 @@
 #include "run/lvgl_picture.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "fit/background.h"
 #include "fit/dither.h"
+#include "fit/palette.h"
 #include "fit/quantise.h"
 #include "read/bitmap_reader.h"
 #include "write/displayed_pixels.h"
@@ -44,6 +46,34 @@ void KeyChroma(Picture& picture, std::uint32_t background) {
     }
 }
 
+// The palette's colours as LVGL 9 and 8 hold them: B, G, R, A, 2^bits entries.
+std::vector<std::uint8_t> PaletteBytes(const Palette& palette, int bits) {
+    std::vector<std::uint8_t> bytes(std::size_t{4} << bits, 0);
+    for (int i = 0; i < palette.Size && i < (1 << bits); ++i) {
+        const PaletteEntry& entry = palette.Entries[static_cast<std::size_t>(i)];
+        bytes[4 * static_cast<std::size_t>(i)] = entry.B;
+        bytes[4 * static_cast<std::size_t>(i) + 1] = entry.G;
+        bytes[4 * static_cast<std::size_t>(i) + 2] = entry.R;
+        bytes[4 * static_cast<std::size_t>(i) + 3] = entry.A;
+    }
+    return bytes;
+}
+
+// Each pixel's index into the store.
+void IndexInto(RunState& run, const Picture& fitted, const Palette& palette) {
+    const std::int32_t width = fitted.Width;
+    const std::int32_t height = fitted.Height;
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(fitted.PixelCount()));
+    IndexPixels(fitted, palette, run.options.Picture.DitherMethod, indices.data());
+    for (std::int32_t y = 0; y < height; ++y) {
+        EncodedPixel* out = &run.pixels.At(std::int64_t{height - 1 - y} * width + 1);
+        const std::uint8_t* in = indices.data() + std::size_t(y) * std::size_t(width);
+        for (std::int32_t x = 0; x < width; ++x) {
+            out[x] = in[x];
+        }
+    }
+}
+
 // The values of one pixel layout, by the project's rules for the channels it keeps.
 void FillStore(RunState& run, const Picture& fitted, const LvglFormat& format, LvglPixel pixel) {
     QuantiseInto(fitted, ValueFormatOf(pixel), run.options.Picture, run.pixels);
@@ -65,45 +95,67 @@ void FillStore(RunState& run, const Picture& fitted, const LvglFormat& format, L
     }
 }
 
-std::uint8_t Over(std::uint32_t colour, std::uint32_t alpha, std::uint32_t background) {
-    return static_cast<std::uint8_t>((colour * alpha + background * (255 - alpha) + 127) / 255);
-}
-
-// What a display shows for the store's values: colours as the other formats
-// show them, laid over the background where they keep alpha; alpha's levels
-// as grey; the chroma key as the background.
-std::vector<std::uint8_t> Shown(const RunState& run, const LvglFormat& format, LvglPixel pixel) {
-    std::vector<std::uint8_t> rgb =
-        DisplayedColours(ValueFormatOf(pixel), false, run.info, run.pixels);
-    const std::uint32_t background = run.options.Picture.Background;
-    const std::uint32_t under[3] = {(background >> 16) & 0xFF, (background >> 8) & 0xFF,
-                                    background & 0xFF};
+// What a display shows for the store's values, R, G, B, A, straight: each
+// colour level widened by repeating its bits, as the other formats show it;
+// alpha as stored, the alpha formats' levels widened too, on black; LVGL 8's
+// palette colours at the colour depth `depth` and its chroma key transparent.
+std::vector<std::uint8_t> Shown(const RunState& run, const LvglFormat& format, LvglPixel pixel,
+                                const Palette& palette, LvglColorDepth depth) {
     const std::int64_t width = run.info.Width;
     const std::int64_t height = run.info.Height;
-    if (pixel == LvglPixel::AlphaBits && format.Bits < 8) {
-        const Quantiser levels =
-            format.Bits == 1 ? ThresholdQuantiser(128) : TruncatingQuantiser(format.Bits);
-        for (std::uint8_t& value : rgb) {
-            value = levels.Level[value];
-        }
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(run.info.PixelCount) * 4);
+    std::vector<std::uint8_t> rgb;
+    if (pixel != LvglPixel::IndexBits && pixel != LvglPixel::AlphaBits) {
+        rgb = DisplayedColours(ValueFormatOf(pixel), false, run.info, run.pixels);
     }
+    // The levels of LVGL 8's palette colours at the depth, of alpha's bits.
+    const bool depth8 = format.Version == 8 && depth == LvglColorDepth::Depth8;
+    const bool depth16 = format.Version == 8 &&
+                         (depth == LvglColorDepth::Depth16 || depth == LvglColorDepth::Depth16Swap);
+    const Quantiser identity = TruncatingQuantiser(8);
+    const Quantiser red = depth8    ? TruncatingQuantiser(3)
+                          : depth16 ? TruncatingQuantiser(5)
+                                    : identity;
+    const Quantiser green = depth8    ? TruncatingQuantiser(3)
+                            : depth16 ? TruncatingQuantiser(6)
+                                      : identity;
+    const Quantiser blue = depth8    ? TruncatingQuantiser(2)
+                           : depth16 ? TruncatingQuantiser(5)
+                                     : identity;
+    const Quantiser alphaLevels = format.Bits == 1
+                                      ? ThresholdQuantiser(128)
+                                      : TruncatingQuantiser(format.Bits > 1 ? format.Bits : 8);
     const bool alpha = StoresAlpha(pixel);
     const bool keyed = format.Cf == LvglCf::TrueColorChromaKeyed;
-    if (!alpha && !keyed) {
-        return rgb;
-    }
-    std::uint8_t* out = rgb.data();
+    std::uint8_t* out = rgba.data();
+    std::size_t i = 0;
     for (std::int64_t y = 0; y < height; ++y) {
         const EncodedPixel* row = run.pixels.From((height - 1 - y) * width + 1);
-        for (std::int64_t x = 0; x < width; ++x, out += 3) {
-            const std::uint32_t a =
-                alpha ? row[x] >> 24 : ((row[x] & 0xFFFFFF) == kChromaKey ? 0 : 255);
-            for (int c = 0; c < 3; ++c) {
-                out[c] = Over(out[c], a, under[c]);
+        for (std::int64_t x = 0; x < width; ++x, out += 4, i += 3) {
+            const EncodedPixel value = row[x];
+            if (pixel == LvglPixel::IndexBits) {
+                const PaletteEntry& entry = palette.Entries[value & 0xFF];
+                out[0] = red.Level[entry.R];
+                out[1] = green.Level[entry.G];
+                out[2] = blue.Level[entry.B];
+                out[3] = entry.A;
+                continue;
+            }
+            if (pixel == LvglPixel::AlphaBits) {
+                out[0] = out[1] = out[2] = 0;
+                out[3] = alphaLevels.Level[value & 0xFF];
+                continue;
+            }
+            out[0] = rgb[i];
+            out[1] = rgb[i + 1];
+            out[2] = rgb[i + 2];
+            out[3] = alpha ? static_cast<std::uint8_t>(value >> 24) : 255;
+            if (keyed && (value & 0xFFFFFF) == kChromaKey) {
+                out[0] = out[1] = out[2] = out[3] = 0;
             }
         }
     }
-    return rgb;
+    return rgba;
 }
 
 }  // namespace
@@ -149,25 +201,39 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
     }
     const LvglColorDepth shownDepth = cFile ? LvglColorDepth::Depth16 : lvgl.ColorDepth;
     std::vector<std::uint8_t> shown;
+    Palette palette;
+    std::vector<std::uint8_t> paletteBytes;
+    if (format.Pixel == LvglPixel::IndexBits) {
+        palette = ChoosePalette(fitted, 1 << format.Bits);
+        paletteBytes = PaletteBytes(palette, format.Bits);
+    }
     for (const LvglColorDepth depth : depths) {
         const LvglPixel pixel = PixelAt(format, depth);
         const std::int64_t stride = LvglStride(pixel, format.Bits, fitted.Width, align);
-        FillStore(run, fitted, format, pixel);
+        if (pixel == LvglPixel::IndexBits) {
+            IndexInto(run, fitted, palette);
+        } else {
+            FillStore(run, fitted, format, pixel);
+        }
         LvglPicture::Layout layout;
         layout.Depth = depth;
-        layout.Bytes.resize(static_cast<std::size_t>(LvglPixelBytes(pixel, stride, fitted.Height)));
+        // Sizes are of a picture in the store, far from overflowing.
+        const auto pixelBytes =
+            static_cast<std::uint32_t>(LvglPixelBytes(pixel, stride, fitted.Height));
+        layout.Bytes.assign(paletteBytes.size() + pixelBytes, 0);
+        std::copy(paletteBytes.begin(), paletteBytes.end(), layout.Bytes.begin());
         PackLvglPixels(pixel, format.Bits, run.pixels, fitted.Width, fitted.Height, stride,
-                       layout.Bytes.data());
+                       layout.Bytes.data() + paletteBytes.size());
         layout.Lines = LvglLinesOf(pixel, format.Bits, stride, fitted.Height);
         picture.Layouts.push_back(std::move(layout));
-        if (depth == shownDepth || depths.size() == 1) {
-            shown = Shown(run, format, pixel);
+        if (run.options.RgbaBitmapWritten && (depth == shownDepth || depths.size() == 1)) {
+            shown = Shown(run, format, pixel, palette, depth);
         }
     }
     run.feedback.AppendLog("writing output file...");
     WriteLvglPicture(run, picture);
-    if (run.options.BitmapWritten && run.info.PixelCount > 0) {
-        run.options.BitmapWritten(run.info.Width, run.info.Height, std::move(shown));
+    if (run.options.RgbaBitmapWritten && run.info.PixelCount > 0) {
+        run.options.RgbaBitmapWritten(run.info.Width, run.info.Height, std::move(shown));
     }
 }
 

@@ -65,6 +65,10 @@ struct RunOptions {
     // DisplayedColours). Empty: nothing is called.
     std::function<void(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgb)>
         BitmapWritten;
+    // The same for an LVGL image, whose pixels may keep alpha: R, G, B, A
+    // bytes, straight. Empty: nothing is called.
+    std::function<void(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgba)>
+        RgbaBitmapWritten;
 };
 
 }  // namespace kestrin
