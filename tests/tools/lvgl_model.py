@@ -275,13 +275,12 @@ def first_difference(a, b):
     return min(len(a), len(b))
 
 
-def decompressed9(data):
+def decompressed9(cf, data):
     """The bytes after the header, decompressed (for the palette check)."""
     method, body, _, size = split_compressed(data)
     if method == 2:
-        import lz4.block
-        return lz4.block.decompress(body, uncompressed_size=size)
-    return body  # RLE pictures are checked against the uncompressed model only
+        return lz4_block_decoded(body, size)
+    return rle_decoded(body, rle_block(cf))[:size]
 
 
 # ------------------------------------------------------------------ LVGL 8
@@ -713,7 +712,7 @@ class Run:
             for text in check_compressed(cf, body, data, compress):
                 self.problem(label, text)
             if data is None:
-                body = decompressed9(body)
+                body = decompressed9(cf, body)
         elif data is not None:
             self.compare(label, "data", body, data)
         if data is None and body is not None:
