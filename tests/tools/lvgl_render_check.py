@@ -236,14 +236,16 @@ def read_png(path):
 
 # ---------------------------------------------------------------- drawing
 
-REGISTRY = """#include "lvgl.h"
+# The images' C files in one translation unit (LVGL's headers parsed once),
+# and the table of their descriptors.
+REGISTRY = """{includes}
+#include "lvgl.h"
 #if LVGL_VERSION_MAJOR >= 9
 typedef lv_image_dsc_t image_dsc;
 #else
 typedef lv_img_dsc_t image_dsc;
 #endif
 struct render_image {{ const char *name; const image_dsc *dsc; }};
-{declarations}
 const struct render_image render_images[] = {{{entries}{{0, 0}}}};
 const int render_image_count = {count};
 """
@@ -253,16 +255,15 @@ def render_program(library, root, version, variant, c_files, names, where):
     """The render program with the images of `c_files` compiled in."""
     tag = f"{version}-{variant or 'only'}"
     registry = os.path.join(where, f"registry-{tag}.c")
-    decl = "LV_IMAGE_DECLARE" if version == "9" else "LV_IMG_DECLARE"
     with open(registry, "w") as f:
-        f.write(REGISTRY.format(declarations="\n".join(f"{decl}({n});" for n in names),
+        f.write(REGISTRY.format(includes="\n".join(f'#include "{c}"' for c in c_files),
                                 entries="".join(f"{{\"{n}\", &{n}}}, " for n in names),
                                 count=len(names)))
     program = os.path.join(where, f"render-{tag}")
     command = ["gcc", "-O0", "-w", "-DLV_CONF_INCLUDE_SIMPLE", "-DLV_LVGL_H_INCLUDE_SIMPLE"] + \
         lvgl_build.include_flags(root, version) + \
         lvgl_build.variant_flags(version, variant) + \
-        [RENDER_C, registry] + c_files + [library, "-o", program]
+        [RENDER_C, registry, library, "-o", program]
     done = subprocess.run(command, capture_output=True, text=True)
     if done.returncode != 0:
         raise RuntimeError(f"render program {tag}: {done.stderr[-4000:]}")
@@ -340,17 +341,16 @@ def main():
     if isinstance(producer, ConvertFiles):
         problems += producer.failures
 
-    # One program per library; LVGL 8's C files hold every depth, so each
-    # depth's program compiles them all.
+    # One program per library, each with its own cases' images (the compile
+    # table compiles every LVGL 8 C file at every depth).
     width = max(len(model.PICTURES[c[2]][0]) for c in made9 + made8)
     height = max(len(model.PICTURES[c[2]]) for c in made9 + made8)
     runs = []
     names9 = [c[1] for c in made9]
     runs.append(("9", "", [c[6]["c"] for c in made9], names9, made9))
-    names8 = [c[1] for c in made8]
     for depth in model.DEPTHS:
-        runs.append(("8", depth, [c[7]["c"] for c in made8], names8,
-                     [c for c in made8 if c[5] == depth]))
+        cases = [c for c in made8 if c[5] == depth]
+        runs.append(("8", depth, [c[7]["c"] for c in cases], [c[1] for c in cases], cases))
 
     def one_run(run):
         version, variant, c_files, names, cases = run
