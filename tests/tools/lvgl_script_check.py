@@ -2,7 +2,7 @@
 """kestrin-convert beside LVGL's own converter (scripts/LVGLImage.py of the
 9.5.0 archive) on a few PNGs: the same stored values wherever the two
 rounding rules agree, and compressed data (RLE, LZ4) never longer than the
-script's.
+script's compression (its own RLE and LZ4 functions) of the same bytes.
 
 The script lays colours over the background as (c·a + bg·(255−a)) >> 8 (an
 opaque 255 becomes 254) and premultiplies as c·a // 255; kestrin-convert
@@ -13,6 +13,7 @@ everywhere (straight colours, alpha) are compared whole.
 Usage: lvgl_script_check.py KESTRIN_CONVERT WORK [LVGL_SOURCES]
 Exits 77 (skipped) without the LVGL archives."""
 
+import importlib.util
 import os
 import shutil
 import struct
@@ -23,7 +24,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lvgl_build  # noqa: E402
 import lvgl_model as model  # noqa: E402
 
-PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+# The interpreter running this check (it imports the script as well).
+PYTHON = sys.executable
 # The formats both write without a palette quantiser (the script's needs
 # pngquant) or a grey rule of its own (floating point, linear light).
 FORMATS = ["ARGB8888", "RGB565A8", "A1", "A2", "A4", "A8", "ARGB8888_PREMULTIPLIED",
@@ -108,6 +110,10 @@ def main():
     work = os.path.abspath(sys.argv[2])
     root = lvgl_build.unpacked(folder, "9", os.path.join(work, "lvgl"))
     script = os.path.join(root, "scripts", "LVGLImage.py")
+    spec = importlib.util.spec_from_file_location("LVGLImage", script)
+    lvgl_image = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(lvgl_image)
+    sizes = []
     where = os.path.join(work, "script-cases")
     shutil.rmtree(where, ignore_errors=True)
     os.makedirs(where)
@@ -123,13 +129,18 @@ def main():
                 continue  # the script refuses alpha-only output of an opaque PNG
             outputs = {}
             for compress in ("NONE", "RLE", "LZ4"):
+                # The script converts uncompressed only: its compression is
+                # weighed on kestrin-convert's own bytes below.
                 name = f"{picture}_{cf}_{compress}".lower()
-                done = subprocess.run([PYTHON, script, "--ofmt", "BIN", "--cf", cf, "--compress",
-                                       compress, "-o", where, "--name", name + "_script",
-                                       source], capture_output=True, text=True)
-                if done.returncode != 0:
-                    problems.append(f"LVGLImage.py {cf} {compress}: {done.stderr[-500:]}")
-                    continue
+                # The script names its .bin after the PNG: a folder per case.
+                script_out = os.path.join(where, name)
+                if compress == "NONE":
+                    done = subprocess.run([PYTHON, script, "--ofmt", "BIN", "--cf", cf,
+                                           "-o", script_out, source],
+                                          capture_output=True, text=True)
+                    if done.returncode != 0:
+                        problems.append(f"LVGLImage.py {cf}: {done.stderr[-500:]}")
+                        continue
                 ours_path = os.path.join(where, name + ".bin")
                 done = subprocess.run([convert, "-q", "--lvgl", "9", "--cf", cf, "--compress",
                                        compress.lower(), "-b", "-o", ours_path, source],
@@ -138,17 +149,21 @@ def main():
                     problems.append(f"{cf} {compress}: kestrin-convert exit {done.returncode} "
                                     f"{done.stderr.strip()}")
                     continue
-                with open(os.path.join(where, name + "_script.bin"), "rb") as f:
-                    theirs = f.read()
                 with open(ours_path, "rb") as f:
                     ours = f.read()
-                outputs[compress] = (ours, theirs)
-                if compress != "NONE":
-                    ours_size = struct.unpack_from("<I", ours, 16)[0]
-                    theirs_size = struct.unpack_from("<I", theirs, 16)[0]
-                    if ours_size > theirs_size:
-                        problems.append(f"{picture} {cf} {compress}: {ours_size} compressed "
-                                        f"bytes, the script's {theirs_size}")
+                if compress == "NONE":
+                    with open(os.path.join(script_out, picture + ".bin"), "rb") as f:
+                        outputs[compress] = (ours, f.read())
+                    continue
+                ours_size = struct.unpack_from("<I", ours, 16)[0]
+                plain = uncompressed(ours, cf)
+                theirs_size = len(lvgl_image.LVGLCompressData(
+                    lvgl_image.ColorFormat[cf], lvgl_image.CompressMethod[compress],
+                    plain).compressed) - 12
+                if ours_size > theirs_size:
+                    problems.append(f"{picture} {cf} {compress}: {ours_size} compressed bytes, "
+                                    f"the script's {theirs_size} for the same {len(plain)}")
+                sizes.append((ours_size, theirs_size))
             if "NONE" not in outputs:
                 continue
             ours, theirs = outputs["NONE"]
@@ -169,7 +184,8 @@ def main():
     for problem in problems:
         print("FAIL " + problem)
     print(f"{compared} pictures compared with LVGLImage.py ({pixels} pixels where the "
-          f"rounding agrees), {len(problems)} problems")
+          f"rounding agrees); compressed {sum(o for o, _ in sizes)} bytes, the script "
+          f"{sum(t for _, t in sizes)}; {len(problems)} problems")
     return 1 if problems else 0
 
 
