@@ -27,8 +27,8 @@ SKIP = 77
 # display with the image widget, the file decoders and the stdio drive.
 FOLDERS = {
     "9": ["src", "src/core", "src/display", "src/draw", "src/draw/sw", "src/draw/sw/blend",
-          "src/draw/convert", "src/font", "src/font/fmt_txt", "src/indev", "src/layouts", "src/misc",
-          "src/misc/cache", "src/misc/cache/class", "src/misc/cache/instance", "src/osal",
+          "src/draw/convert", "src/font", "src/font/fmt_txt", "src/indev", "src/layouts",
+          "src/misc", "src/misc/cache", "src/misc/cache/class", "src/misc/cache/instance", "src/osal",
           "src/stdlib", "src/stdlib/clib", "src/themes", "src/tick", "src/widgets/image",
           "src/widgets/label", "src/libs/bin_decoder", "src/libs/fsdrv", "src/libs/lz4",
           "src/libs/rle"],
