@@ -140,7 +140,7 @@ TEST(KestrinConvertLvgl, PicturesTooLargeForTheHeaderAreRejected) {
     const TooLarge cases[] = {
         {{"--lvgl", "8", "--resize", "2048x1", "--fit", "stretch"},
          "LVGL 8 images take at most 2047 pixels a side"},
-        {{"--lvgl", "8", "-b", "--resize", "x2048"},
+        {{"--lvgl", "8", "-b", "--resize", "3x2048", "--fit", "stretch"},
          "LVGL 8 images take at most 2047 pixels a side"},
         {{"--lvgl", "9", "--cf", "ARGB8888", "--resize", "16384x1", "--fit", "stretch"},
          "LVGL 9 images take at most 65535 bytes a row"},
@@ -161,8 +161,10 @@ TEST(KestrinConvertLvgl, PicturesTooLargeForTheHeaderAreRejected) {
     // With 2047 the picture fits.
     TempFolder folder;
     fs::copy(kLvgl + "/inputs", folder.Path(), fs::copy_options::recursive);
-    EXPECT_EQ(
-        RunConvert(folder, {"-q", "--lvgl", "8", "-b", "--resize", "x2047", "tall.bmp"}).status, 0);
+    EXPECT_EQ(RunConvert(folder, {"-q", "--lvgl", "8", "-b", "--resize", "3x2047", "--fit",
+                                  "stretch", "tall.bmp"})
+                  .status,
+              0);
 }
 
 }  // namespace
