@@ -100,7 +100,11 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, const std::s
         }
         WriteBitmapComment(run);
     }
-    QuantiseInto(fitted, run.Format, options, run.pixels);
+    if (IndexBits(run.Format) > 0) {
+        IndexInto(fitted, run.Format, options, run.PicturePalette, run.pixels);
+    } else {
+        QuantiseInto(fitted, run.Format, options, run.pixels);
+    }
     WritePixelData(run, lastBitmap);
     ReportBitmapWritten(run);
 }
@@ -118,7 +122,8 @@ const PictureDecoder* PictureDecoderFor(RunState& run) {
     const std::span<const std::uint8_t> head(bytes, available);
     const PictureDecoder* decoder = DecoderFor(head, run.options);
     if (decoder == &BitmapDecoder() && !run.options.Picture.ChangesPixels() &&
-        !ReadsAlpha(run.Format) && IsPlainBitmap(head, input.KnownSize())) {
+        !ReadsAlpha(run.Format) && IndexBits(run.Format) == 0 &&
+        IsPlainBitmap(head, input.KnownSize())) {
         return nullptr;
     }
     return decoder;
