@@ -74,7 +74,7 @@ void WriteEachArrays(OutputFile& output, const CollectedHeader& header) {
         if (palettes) {
             output.WriteLine("static const " + PaletteElement(header) + " " + names[i] +
                              "_palette[" + std::to_string(PaletteElements(header, bitmap)) +
-                             "] = {");
+                             "] PROGMEM = {");
             WritePaletteLines(output, header, bitmap);
             output.WriteLine("};");
         }

@@ -37,8 +37,9 @@ std::string HeightList(const CollectedHeader& header);
 std::string SizeList(const CollectedHeader& header);
 
 // An index format's palette as C: `static const uint16_t` RGB565 words, or
-// `uint8_t` R, G, B bytes, ten entries a line. Without PROGMEM: the display
-// libraries that take a palette read it as plain memory.
+// `uint8_t` R, G, B bytes, ten entries a line. In flash on AVR like the
+// pixels (PROGMEM): three palettes of 256 entries would fill an ATmega328P's
+// RAM; everywhere else PROGMEM is empty and the palette plain memory.
 std::string PaletteElement(const CollectedHeader& header);
 std::size_t PaletteElements(const CollectedHeader& header, const CollectedBitmap& bitmap);
 void WritePaletteLines(OutputFile& output, const CollectedHeader& header,

@@ -272,7 +272,7 @@ def c_table(o, pics):
         f"#define {row} {max(len(p[4]) for p in pics) // unit}"] + tables(o, pics)
     if pics[0][5]:
         lines.append(f"static const {palette_element(o)} {n}_palette[{n}_COUNT]"
-                     f"[{palette_count(o, pics[0][5])}] = {{")
+                     f"[{palette_count(o, pics[0][5])}] PROGMEM = {{")
         for i, pic in enumerate(pics):
             lines += ["{"] + palette_lines(o, pic[5]) + ["} };" if i == len(pics) - 1 else "},"]
     element = "uint16_t" if o["words"] else "uint8_t"
@@ -307,7 +307,7 @@ def each(o, pics):
         lines += data_lines(data, per_line(o), o["words"]) + ["};"]
         if palette:
             lines.append(f"static const {palette_element(o)} {candidate}_palette"
-                         f"[{palette_count(o, palette)}] = {{")
+                         f"[{palette_count(o, palette)}] PROGMEM = {{")
             lines += palette_lines(o, palette) + ["};"]
     lines.append(f"#define {n}_COUNT {len(pics)}")
     lines += tables(o, pics)
