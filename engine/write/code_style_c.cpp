@@ -35,7 +35,8 @@ void WriteCTable(OutputFile& output, const CollectedHeader& header) {
     if (IndexBits(header.Format) > 0) {
         output.WriteLine("static const " + PaletteElement(header) + " " + name + "_palette[" +
                          name + "_COUNT][" +
-                         std::to_string(PaletteElements(header, header.Bitmaps.front())) + "] PROGMEM = {");
+                         std::to_string(PaletteElements(header, header.Bitmaps.front())) +
+                         "] PROGMEM = {");
         for (std::size_t i = 0; i < count; ++i) {
             output.WriteLine("{");
             WritePaletteLines(output, header, header.Bitmaps[i]);
