@@ -65,8 +65,8 @@ struct MisfitCase {
 
 TEST(KestrinConvertLvgl, OptionsThatDoNotFitAreUsageErrors) {
     const std::string pixels =
-        "--lvgl takes its pixels from --cf: no --format, --mono, --color, --style, --words, "
-        "--invert, --bit-order, --pages or --threshold";
+        "--lvgl takes its pixels from --cf: no --format, --mono, --color, --palette, --style, "
+        "--words, --invert, --bit-order, --pages or --threshold";
     const std::string raw =
         "--cf RAW and RAW_ALPHA take the files' bytes as they are: no --background, --frames, "
         "--rotate, --flip, --resize or --dither";
@@ -98,6 +98,7 @@ TEST(KestrinConvertLvgl, OptionsThatDoNotFitAreUsageErrors) {
         {{"-m", "--lvgl", "8"}, pixels.c_str()},
         {{"--lvgl", "9", "--style", "each"}, pixels.c_str()},
         {{"--lvgl", "9", "--threshold", "100"}, pixels.c_str()},
+        {{"--lvgl", "9", "--palette", "rgb888"}, pixels.c_str()},
         {{"--lvgl", "9", "--cf", "ARGB8888", "--dither", "atkinson"},
          "--dither does not go with --cf ARGB8888: it dithers colours that lose bits and "
          "palette indices, never alpha"},
