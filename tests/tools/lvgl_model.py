@@ -14,7 +14,7 @@ holds are checked by decoding their indices through their palette against
 Usage: lvgl_model.py KESTRIN_CONVERT   the table of cases through
                                        kestrin-convert, .bin and C files"""
 
-import io
+import math
 import os
 import re
 import shutil
@@ -125,7 +125,8 @@ def align_up(value, step):
 def stride9(cf, width, align):
     minimum = (width * BPP9[cf] + 7) // 8
     if cf == "RGB565A8":
-        return align_up(minimum, align * 2 // __import__("math").gcd(align, 2))
+        # Even as well, so that the alpha plane's stride S/2 is whole.
+        return align_up(minimum, align * 2 // math.gcd(align, 2))
     return align_up(minimum, align)
 
 
@@ -133,12 +134,6 @@ def pixels9(picture, cf, stride, background=(0, 0, 0), dither="none"):
     """The bytes after the header of an uncompressed image (palette, rows,
     alpha plane), or None for an indexed picture of too many colours."""
     width = len(picture[0])
-
-    def rows_of(values_per_pixel):
-        return b"".join(bytes(b for p in row for b in values_per_pixel(p)) +
-                        bytes(stride - width * len(values_per_pixel(row[0])))
-                        for row in picture)
-
     if cf in ("RGB565", "RGB565_SWAPPED", "RGB565A8"):
         source = picture if cf == "RGB565A8" else opaque(picture, background)
         order = ">H" if cf == "RGB565_SWAPPED" else "<H"
@@ -149,8 +144,7 @@ def pixels9(picture, cf, stride, background=(0, 0, 0), dither="none"):
             return colour
         return colour + packed([[p[3] for p in row] for row in picture], 8, stride // 2)
     if cf == "RGB888":
-        return rows_of(lambda p: (p[2], p[1], p[0])) if False else \
-            _rows(opaque(picture, background), stride, lambda p: (p[2], p[1], p[0]))
+        return _rows(opaque(picture, background), stride, lambda p: (p[2], p[1], p[0]))
     if cf == "XRGB8888":
         return _rows(opaque(picture, background), stride, lambda p: (p[2], p[1], p[0], 255))
     if cf == "ARGB8888":
@@ -520,10 +514,9 @@ V9_MACROS = {"LV_IMAGE_HEADER_MAGIC": MAGIC, "LV_IMAGE_FLAGS_PREMULTIPLIED": 1,
 
 def v8_macros(depth):
     bits = {"8": 8, "16": 16, "16swap": 16, "32": 32}[depth]
-    size = bits // 8
     return {"LV_COLOR_DEPTH": bits, "LV_COLOR_16_SWAP": int(depth == "16swap"),
-            "LV_COLOR_SIZE": bits, "LV_IMG_PX_SIZE_ALPHA_BYTE": size + 1,
-            "LV_IMG_BUF_SIZE_ALPHA_BYTE": None, "NULL": 0,
+            "LV_COLOR_SIZE": bits, "LV_IMG_PX_SIZE_ALPHA_BYTE": {8: 2, 16: 3, 32: 4}[bits],
+            "NULL": 0,
             **{"LV_IMG_CF_" + k: v for k, v in CF8.items()}}
 
 
@@ -656,3 +649,260 @@ def cases8():
 def lz4_block_decoded(body, size):
     import lz4.block
     return lz4.block.decompress(body, uncompressed_size=size)
+
+
+# ------------------------------------------------------------------ the run
+
+
+def arguments(opts):
+    args = []
+    if "align" in opts:
+        args += ["--stride-align", str(opts["align"])]
+    if "compress" in opts:
+        args += ["--compress", opts["compress"]]
+    if "background" in opts:
+        args += ["--background", "%02X%02X%02X" % opts["background"]]
+    if "dither" in opts:
+        args += ["--dither", opts["dither"]]
+    return args
+
+
+class Run:
+    def __init__(self, convert, where):
+        self.convert = convert
+        self.where = where
+        self.problems = []
+        self.checked = 0
+
+    def source(self, picture):
+        path = os.path.join(self.where, picture + ".png")
+        if not os.path.exists(path):
+            with open(path, "wb") as f:
+                f.write(png_bytes(PICTURES[picture]))
+        return path
+
+    def convert_to(self, args, output, label):
+        if os.path.exists(output):
+            os.remove(output)
+        done = subprocess.run([self.convert, "-q"] + args + ["-o", output],
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            self.problems.append(f"{label}: exit {done.returncode} {done.stderr.strip()}")
+            return None
+        with open(output, "rb") as f:
+            return f.read()
+
+    def problem(self, label, text):
+        self.problems.append(f"{label}: {text}")
+
+    def compare(self, label, what, got, wanted):
+        if got != wanted:
+            at = first_difference(got, wanted)
+            self.problem(label, f"{what} byte {at} of {len(got)}: got {got[at:at + 8].hex()} "
+                                f"expected {wanted[at:at + 8].hex()} (expected {len(wanted)})")
+
+    def check_image9(self, label, got, header, data, cf, opts, preview):
+        """One image's bytes (header first) against the model."""
+        cfv, flags, w, h, stride = header
+        compress = opts.get("compress", "none")
+        if compress != "none":
+            flags |= FLAG_COMPRESSED
+        self.compare(label, "header", got[:12], header9(cf, flags, w, h, stride))
+        body = got[12:]
+        if compress != "none":
+            for text in check_compressed(cf, body, data, compress):
+                self.problem(label, text)
+            if data is None:
+                body = decompressed9(body)
+        elif data is not None:
+            self.compare(label, "data", body, data)
+        if data is None and body is not None:
+            self.check_palette(label, body, index_bits(cf), w, h, stride, preview)
+        self.checked += 1
+
+    def check_palette(self, label, body, bits, w, h, stride, preview):
+        """A quantised picture: its indices looked up in its palette give
+        the preview's pixels."""
+        entries = [tuple(body[4 * i:4 * i + 4]) for i in range(1 << bits)]
+        rows = body[4 << bits:]
+        if len(rows) != stride * h:
+            self.problem(label, f"{len(rows)} bytes of indices for {h} rows of {stride}")
+            return
+        if preview is None:
+            return
+        for y in range(h):
+            for x in range(w):
+                at = x * bits
+                index = rows[y * stride + at // 8] >> (8 - bits - at % 8) & ((1 << bits) - 1)
+                b, g, r, a = entries[index]
+                if (r, g, b, a) != preview[y][x]:
+                    self.problem(label, f"pixel ({x},{y}) index {index} = {(r, g, b, a)}, "
+                                        f"preview {preview[y][x]}")
+                    return
+
+    def check_text(self, label, text, name):
+        """The include block and the attributes that a firmware may define."""
+        for line in ('#if defined(LV_LVGL_H_INCLUDE_SIMPLE)', '#include "lvgl.h"',
+                     '#elif defined(LV_LVGL_H_INCLUDE_SYSTEM)', '#include <lvgl.h>',
+                     '#include "lvgl/lvgl.h"', '#ifndef LV_ATTRIBUTE_MEM_ALIGN',
+                     '#ifndef LV_ATTRIBUTE_LARGE_CONST',
+                     f'#ifndef LV_ATTRIBUTE_{name.upper()}'):
+            if line not in text:
+                self.problem(label, f"the C file lacks {line!r}")
+        if not re.search(r"LV_ATTRIBUTE_MEM_ALIGN\s+LV_ATTRIBUTE_LARGE_CONST\s+LV_ATTRIBUTE_"
+                         + name.upper() + r"\s+uint8_t\s+" + name + r"_map\[\]", text):
+            self.problem(label, f"{name}_map lacks its attributes")
+
+    def v9(self, picture, cf, opts):
+        label = f"--lvgl 9 --cf {cf} {picture} {' '.join(arguments(opts))}"
+        rows = PICTURES[picture]
+        header, data = image9(rows, cf, opts.get("align", 1), opts.get("background", (0, 0, 0)),
+                              opts.get("dither", "none"))
+        args = ["--lvgl", "9", "--cf", cf, "-n", "logo"] + arguments(opts) + [self.source(picture)]
+        preview_path = os.path.join(self.where, "preview.png")
+        got = self.convert_to(["-b", "--preview", preview_path] + args,
+                              os.path.join(self.where, "img.bin"), label)
+        if got is None:
+            return
+        preview = read_png(preview_path)
+        self.check_image9(label + " (.bin)", got, header, data, cf, opts, preview)
+        text = self.convert_to(args, os.path.join(self.where, "img.c"), label)
+        if text is None:
+            return
+        text = text.decode()
+        fields = descriptor_fields(text, "logo")
+        array = map_bytes(text, "logo")
+        if fields is None or array is None:
+            self.problem(label, "no logo descriptor or logo_map array in the C file")
+            return
+        self.check_text(label, text, "logo")
+        try:
+            c_header = struct.pack("<BBHHHHH", evaluated(fields["magic"], V9_MACROS),
+                                   evaluated(fields["cf"], V9_MACROS),
+                                   evaluated(fields["flags"], V9_MACROS),
+                                   *(evaluated(fields[k], V9_MACROS)
+                                     for k in ("w", "h", "stride", "reserved_2")))
+        except (KeyError, ValueError, SyntaxError) as error:
+            self.problem(label, f"C descriptor: {error}")
+            return
+        self.compare(label + " (C file against .bin)", "image", c_header + array, got)
+
+    def v8(self, picture, cf, opts):
+        label = f"--lvgl 8 --cf {cf} {picture} {' '.join(arguments(opts))}"
+        rows = PICTURES[picture]
+        args = ["--lvgl", "8", "--cf", cf, "-n", "logo"] + arguments(opts) + [self.source(picture)]
+        text = self.convert_to(args, os.path.join(self.where, "img.c"), label)
+        text = text.decode() if text is not None else None
+        for depth in DEPTHS:
+            word, data = image8(rows, cf, depth, opts.get("background", (0, 0, 0)),
+                                opts.get("dither", "none"))
+            preview_path = os.path.join(self.where, "preview.png")
+            got = self.convert_to(["-b", "--color-depth", depth, "--preview", preview_path] +
+                                  args, os.path.join(self.where, "img.bin"), label)
+            if got is None:
+                continue
+            here = f"{label} --color-depth {depth}"
+            self.compare(here + " (.bin)", "header", got[:4], struct.pack("<I", word))
+            if data is not None:
+                self.compare(here + " (.bin)", "data", got[4:], data)
+            else:
+                self.check_palette(here, got[4:], index_bits(cf), len(rows[0]), len(rows),
+                                   (len(rows[0]) * index_bits(cf) + 7) // 8,
+                                   read_png(preview_path) if depth == "32" else None)
+            self.checked += 1
+            if text is None:
+                continue
+            seen = c_arrays(text, v8_macros(depth))
+            fields = descriptor_fields(seen, "logo")
+            array = map_bytes(seen, "logo")
+            if fields is None or array is None:
+                self.problem(here, "no logo descriptor or logo_map array in the C file")
+                continue
+            if depth == "16":
+                self.check_text(here, text, "logo")
+            try:
+                c_word = evaluated(fields["cf"], v8_macros(depth)) | \
+                    evaluated(fields["w"], v8_macros(depth)) << 10 | \
+                    evaluated(fields["h"], v8_macros(depth)) << 21
+                size = evaluated(fields["data_size"], v8_macros(depth))
+            except (KeyError, ValueError, SyntaxError, TypeError) as error:
+                self.problem(here, f"C descriptor: {error}")
+                continue
+            self.compare(here + " (C file against .bin)", "image",
+                         struct.pack("<I", c_word) + array, got)
+            if size != len(array):
+                self.problem(here, f"C data_size {size} for {len(array)} bytes")
+
+    def raw(self):
+        """RAW and RAW_ALPHA: the file's own bytes, w, h and stride 0."""
+        for version in ("9", "8"):
+            for cf in ("RAW", "RAW_ALPHA"):
+                label = f"--lvgl {version} --cf {cf}"
+                source = self.source("alpha")
+                with open(source, "rb") as f:
+                    file_bytes = f.read()
+                got = self.convert_to(["--lvgl", version, "--cf", cf, "-b", source],
+                                      os.path.join(self.where, "raw.bin"), label)
+                if got is None:
+                    continue
+                if version == "9":
+                    wanted = header9(cf, 0, 0, 0, 0) + file_bytes
+                else:
+                    # No size, as in LVGL 9: LVGL's decoders take it from the file.
+                    wanted = struct.pack("<I", CF8[cf]) + file_bytes
+                self.compare(label, ".bin", got, wanted)
+                self.checked += 1
+
+    def usage_errors(self):
+        source = self.source("alpha")
+        for args in (["--lvgl", "8", "--compress", "rle"], ["--lvgl", "8", "--stride-align", "4"],
+                     ["--lvgl", "9", "-b", "--color-depth", "16"],
+                     ["--lvgl", "8", "--color-depth", "16"], ["--lvgl", "9", "--cf", "I3"],
+                     ["--lvgl", "8", "--cf", "RGB565"], ["--lvgl", "7"],
+                     ["--lvgl", "9", "--stride-align", "65"],
+                     ["--lvgl", "9", "--stride-align", "0"]):
+            done = subprocess.run([self.convert, "-q"] + args +
+                                  ["-o", os.path.join(self.where, "u.out"), source],
+                                  capture_output=True, text=True)
+            if done.returncode != 64:
+                self.problem(" ".join(args), f"exit {done.returncode}, expected 64")
+        for extra in ([source, source], ["--frames", "all", self.source("two"),
+                                         self.source("four")]):
+            done = subprocess.run([self.convert, "-q", "--lvgl", "9", "-b", "-o",
+                                   os.path.join(self.where, "u.bin")] + extra,
+                                  capture_output=True, text=True)
+            if done.returncode != 64:
+                self.problem("-b with two pictures", f"exit {done.returncode}, expected 64")
+
+
+def read_png(path):
+    from PIL import Image
+    image = Image.open(path).convert("RGBA")
+    w, h = image.size
+    data = list(image.getdata())
+    return [data[y * w:(y + 1) * w] for y in range(h)]
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 64
+    where = tempfile.mkdtemp(prefix="kestrin-lvgl-model-")
+    run = Run(os.path.abspath(sys.argv[1]), where)
+    try:
+        for picture, cf, opts in cases9():
+            run.v9(picture, cf, opts)
+        for picture, cf, opts in cases8():
+            run.v8(picture, cf, opts)
+        run.raw()
+        run.usage_errors()
+    finally:
+        shutil.rmtree(where, ignore_errors=True)
+    for problem in run.problems:
+        print("FAIL " + problem)
+    print(f"{run.checked} LVGL images checked, {len(run.problems)} problems")
+    return 1 if run.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
