@@ -78,6 +78,9 @@ echo
 echo
 "$(dirname "$0")/lvgl-bench.sh" "$build"
 
+echo
+"$(dirname "$0")/palette-bench.sh" "$build"
+
 if [ -x "$build/bench/window/kestrin_window_bench" ]; then
     echo
     "$(dirname "$0")/window-bench.sh" "$build"

@@ -42,10 +42,14 @@ const char* const kUsage =
     "                           alpha8    1 byte: the alpha value (255 without alpha)\n"
     "                           alpha1    1 bit: set where alpha is 128 or more, packed as mono1\n"
     "                           file      the input file's own bytes, undecoded\n"
+    "                           indexN    N = 1, 2, 4 or 8 bits: an entry in a palette of 2^N\n"
+    "                                     colours, packed as mono1, after the palette\n"
     "      --invert           mono1, grey2, grey4: every stored level flipped\n"
-    "      --bit-order ORDER  mono1, grey2, grey4, alpha1: msb (leftmost pixel highest)\n"
+    "      --bit-order ORDER  mono1, grey2, grey4, alpha1, index1/2/4: msb (leftmost pixel "
+    "highest)\n"
     "                         [default] or lsb (leftmost lowest)\n"
     "      --pages            mono1, alpha1: vertical pages of 8 rows (SSD1306 buffers)\n"
+    "      --palette FORMAT   indexN: rgb565 [default] or rgb888 entries\n"
     "LVGL images:\n"
     "      --lvgl VERSION     9 or 8: a C file of LVGL image descriptors (.c), or with -b\n"
     "                         one LVGL .bin file of one picture\n"
@@ -68,8 +72,8 @@ const char* const kUsage =
     "      --filter FILTER    box [default] or nearest\n"
     "      --threshold T      mono1: the bit is set where grey >= T (0 to 255) [128]\n"
     "      --dither METHOD    none [default], floyd-steinberg, atkinson, bayer4 or bayer8\n"
-    "                         (mono1, grey2, grey4, rgb565, rgb565le, rgb332; LVGL's\n"
-    "                         RGB565, RGB332 and palette formats)\n"
+    "                         (mono1, grey2, grey4, rgb565, rgb565le, rgb332, indexN;\n"
+    "                         LVGL's RGB565, RGB332 and palette formats)\n"
     "      --preview FILE.png also write a PNG of what the display will show\n"
     "      --preview-scale K  each pixel of the preview as a KxK block (1 to 16) [1]\n"
     "Inputs and run:\n"
@@ -109,6 +113,7 @@ enum LongOnlyOption : int {
     kPagesOption,
     kStyleOption,
     kWordsOption,
+    kPaletteOption,
 };
 
 CommandLine UsageError(std::string reason) {
@@ -243,6 +248,7 @@ struct Given {
     bool frames = false;
     bool style = false;
     bool format = false;  // -f, -m or -c
+    bool palette = false;
 };
 
 // A combination that makes no sense, named; empty when the options fit together.
@@ -262,8 +268,8 @@ std::string CombinationError(CommandLine& line, const Given& given) {
     }
     LvglSurroundings around;
     around.HeaderMode = line.headerMode;
-    around.PixelOptions = given.format || given.style || given.threshold || line.invert ||
-                          layout.OrderGiven || layout.Pages || layout.Words;
+    around.PixelOptions = given.format || given.style || given.threshold || given.palette ||
+                          line.invert || layout.OrderGiven || layout.Pages || layout.Words;
     around.ChangesPicture = picture.ChangesPixels() || given.background || given.frames;
     around.Preview = !line.previewPath.empty();
     around.Dither = picture.DitherMethod != Dither::None;
@@ -279,12 +285,19 @@ std::string CombinationError(CommandLine& line, const Given& given) {
     if (given.threshold && format != F::Mono1) {
         return "--threshold needs --format mono1";
     }
+    const bool indexed = IndexBits(format) > 0;
     if (picture.DitherMethod != Dither::None &&
-        !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4, F::Rgb565, F::Rgb565Le, F::Rgb332})) {
-        return "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le or rgb332";
+        !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4, F::Rgb565, F::Rgb565Le, F::Rgb332}) &&
+        !indexed) {
+        return "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332 or an index "
+               "format";
     }
-    if (layout.OrderGiven && !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4, F::Alpha1})) {
-        return "--bit-order needs --format mono1, grey2, grey4 or alpha1";
+    if (layout.OrderGiven && !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4, F::Alpha1}) &&
+        !(indexed && format != F::Index8)) {
+        return "--bit-order needs --format mono1, grey2, grey4, alpha1, index1, index2 or index4";
+    }
+    if (given.palette && !indexed) {
+        return "--palette needs --format index1, index2, index4 or index8";
     }
     if (layout.Pages && !IsOneOf(format, {F::Mono1, F::Alpha1})) {
         return "--pages needs --format mono1 or alpha1";
@@ -358,6 +371,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
         {"stride-align", required_argument, nullptr, kStrideAlignOption},
         {"compress", required_argument, nullptr, kCompressOption},
         {"color-depth", required_argument, nullptr, kColorDepthOption},
+        {"palette", required_argument, nullptr, kPaletteOption},
         {nullptr, 0, nullptr, 0},
     };
     Given given;
@@ -380,6 +394,8 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                                                                     {"c", CodeStyle::C},
                                                                     {"each", CodeStyle::Each},
                                                                     {"xbm", CodeStyle::Xbm}};
+    static constexpr std::pair<const char*, PixelFormat> kPaletteFormats[] = {
+        {"rgb565", PixelFormat::Rgb565}, {"rgb888", PixelFormat::Rgb888}};
     opterr = 0;
     optind = 1;
     for (;;) {
@@ -410,7 +426,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                 }
                 return UsageError("unknown FORMAT " + Quoted(optarg) +
                                   ": rgb888, grey8, rgb565, rgb565le, rgb332, mono1, grey4, "
-                                  "grey2, alpha8, alpha1 or file");
+                                  "grey2, alpha8, alpha1, file, index1, index2, index4 or index8");
             case kInvertOption:
                 line.invert = true;
                 break;
@@ -546,6 +562,13 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                     return UsageError(error);
                 }
                 break;
+            case kPaletteOption:
+                if (auto paletteFormat = Named(optarg, kPaletteFormats)) {
+                    line.layout.PaletteFormat = *paletteFormat;
+                    given.palette = true;
+                    break;
+                }
+                return UsageError("--palette " + Quoted(optarg) + ": rgb565 or rgb888");
             case 'h':
                 line.action = CommandLine::Action::kHelp;
                 return line;

@@ -115,8 +115,8 @@ std::string ResolveLvgl(const LvglArguments& given, const LvglSurroundings& arou
         return "--color-depth needs --lvgl 8 and --binary";
     }
     if (around.PixelOptions) {
-        return "--lvgl takes its pixels from --cf: no --format, --mono, --color, --style, --words, "
-               "--invert, --bit-order, --pages or --threshold";
+        return "--lvgl takes its pixels from --cf: no --format, --mono, --color, --palette, "
+               "--style, --words, --invert, --bit-order, --pages or --threshold";
     }
     if (!given.Cf.empty()) {
         lvgl.Cf = LvglCfNamed(given.Cf, given.Version);

@@ -41,15 +41,16 @@ void ReportIoError(const kestrin::IoError& error) {
 
 // Standard output is closed before the run's output replaces its target, so
 // that a run whose log could not be written ends with exit 2 and leaves the
-// target as it was.
-bool CloseStandardOutput() {
+// target as it was. `earlier` is the reason a write that failed before gave,
+// when it was kept.
+bool CloseStandardOutput(int earlier = 0) {
     int error = std::fflush(stdout) != 0 ? errno : 0;
     const bool failedEarlier = std::ferror(stdout) != 0;
     if (std::fclose(stdout) != 0 && error == 0) {
         error = errno;
     }
     if (error == 0 && failedEarlier) {
-        error = EIO;  // a write that failed earlier, whose reason is gone
+        error = earlier != 0 ? earlier : EIO;  // EIO: a write that failed earlier, its reason gone
     }
     if (error == 0) {
         return true;
@@ -58,8 +59,8 @@ bool CloseStandardOutput() {
     return false;
 }
 
-int Finish(int status) {
-    return CloseStandardOutput() ? status : kExitIoError;
+int Finish(int status, int earlier = 0) {
+    return CloseStandardOutput(earlier) ? status : kExitIoError;
 }
 
 }  // namespace
@@ -86,9 +87,12 @@ int main(int argc, char* argv[]) {
     switch (line.action) {
         case CommandLine::Action::kUsageError:
             return UsageError(line.usageError);
-        case CommandLine::Action::kHelp:
-            std::fputs(kestrin::cli::kUsage, stdout);
-            return Finish(kExitAllConverted);
+        case CommandLine::Action::kHelp: {
+            // The help is longer than a buffer of stdio: a write may fail in
+            // the middle of it, and its reason is kept from there.
+            const int error = std::fputs(kestrin::cli::kUsage, stdout) == EOF ? errno : 0;
+            return Finish(kExitAllConverted, error);
+        }
         case CommandLine::Action::kVersion:
             std::puts("Kestrin Media Converter V3.2");
             return Finish(kExitAllConverted);

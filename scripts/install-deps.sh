@@ -37,7 +37,7 @@ ci=("${test[@]}" lintian
     # libraries built from Debian's sources (dpkg-source, libjpeg-turbo's SIMD)
     g++-mingw-w64-x86-64-posix googletest wine64 libz-mingw-w64-dev dpkg-dev nasm)
 # The window's benchmarks start under xvfb-run where there is no display.
-bench=("${build[@]}" libbenchmark-dev python3 python3-pil time xxd xvfb xauth)
+bench=("${build[@]}" libbenchmark-dev python3 python3-pil imagemagick time xxd xvfb xauth)
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 format=("${build[@]}" clang-format)
 

@@ -60,7 +60,7 @@ std::vector<std::uint8_t> PaletteBytes(const Palette& palette, int bits) {
 }
 
 // Each pixel's index into the store.
-void IndexInto(RunState& run, const Picture& fitted, const Palette& palette) {
+void IndexIntoStore(RunState& run, const Picture& fitted, const Palette& palette) {
     const std::int32_t width = fitted.Width;
     const std::int32_t height = fitted.Height;
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(fitted.PixelCount()));
@@ -211,7 +211,7 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
         const LvglPixel pixel = PixelAt(format, depth);
         const std::int64_t stride = LvglStride(pixel, format.Bits, fitted.Width, align);
         if (pixel == LvglPixel::IndexBits) {
-            IndexInto(run, fitted, palette);
+            IndexIntoStore(run, fitted, palette);
         } else {
             FillStore(run, fitted, format, pixel);
         }

@@ -108,7 +108,11 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, const std::s
         }
         WriteBitmapComment(run);
     }
-    QuantiseInto(fitted, run.Format, options, run.pixels);
+    if (IndexBits(run.Format) > 0) {
+        IndexInto(fitted, run.Format, options, run.PicturePalette, run.pixels);
+    } else {
+        QuantiseInto(fitted, run.Format, options, run.pixels);
+    }
     WritePixelData(run, lastBitmap);
     ReportBitmapWritten(run);
 }
@@ -126,7 +130,7 @@ const PictureDecoder* PictureDecoderFor(RunState& run) {
     const std::span<const std::uint8_t> head(bytes, available);
     const PictureDecoder* decoder = DecoderFor(head, run.options);
     if (decoder == &BitmapDecoder() && !run.options.Picture.ChangesPixels() &&
-        !ReadsAlpha(run.Format) && run.options.Lvgl.Version == 0 &&
+        !ReadsAlpha(run.Format) && IndexBits(run.Format) == 0 && run.options.Lvgl.Version == 0 &&
         IsPlainBitmap(head, input.KnownSize())) {
         return nullptr;
     }

@@ -16,6 +16,8 @@ struct CollectedBitmap {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::vector<std::uint8_t> Bytes;  // in the run's format and layout
+    // The index formats: every entry of the palette, in PaletteFormat.
+    std::vector<std::uint8_t> Palette;
 };
 
 // What such a header is made of.
@@ -25,6 +27,7 @@ struct CollectedHeader {
     bool Words = false;       // rgb565 as uint16_t elements
     std::string CreatedLine;  // the prolog's second line, fixed when the run began
     std::vector<CollectedBitmap> Bitmaps;
+    PixelFormat PaletteFormat = PixelFormat::Rgb565;  // the index formats' entries
 };
 
 }  // namespace kestrin

@@ -11,6 +11,7 @@
 #include "platform/output_file.h"
 #include "state/collected_bitmaps.h"
 #include "state/flushing_feedback.h"
+#include "state/palette.h"
 #include "state/pixel_encoding.h"
 #include "state/pixel_format.h"
 #include "state/run_feedback.h"
@@ -101,6 +102,9 @@ struct RunState {
 
     // The styles written at the close (c, each, xbm): every converted bitmap.
     CollectedHeader Collected;
+    // The index formats: the current bitmap's palette, whose indices the
+    // store holds.
+    Palette PicturePalette;
     // --format file: the current input's bytes.
     std::vector<std::uint8_t> FileBytes;
     // An LVGL C file: the descriptors' names so far.

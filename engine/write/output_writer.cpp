@@ -108,6 +108,7 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
         if (WritesAtClose(run)) {
             run.Collected = {
                 run.options.ArrayName, run.Format, run.options.Layout.Words, createdLine, {}};
+            run.Collected.PaletteFormat = run.options.Layout.PaletteFormat;
         } else {
             WritePrologue(run.output, inputCount, createdLine);
         }
@@ -116,7 +117,8 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
 }
 
 std::int64_t BitmapRowBytes(const RunState& run) {
-    return PackedBytes(PackLayoutOf(run), run.info.Width, run.info.Height);
+    const PackLayout layout = PackLayoutOf(run);
+    return PaletteBytes(layout) + PackedBytes(layout, run.info.Width, run.info.Height);
 }
 
 bool CheckBitmapFitsRow(RunState& run) {
@@ -255,6 +257,8 @@ void WriteHeaderValues(RunState& run) {
 std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
     // One store for the largest bitmap in the widest of these formats,
     // allocated the first time it is needed and kept.
+    // An index format's palette goes first, so that a binary file or an
+    // arduino row holds each picture's palette before its indices.
     static const std::span<std::uint8_t> store(
         static_cast<std::uint8_t*>(
             native::AllocateStore(2 * static_cast<std::size_t>(PixelBuffer::kCapacity))),
@@ -264,9 +268,14 @@ std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
     if (run.Pumping) {
         pump = [&run] { run.feedback.PumpMessages(); };
     }
-    PackBitmap(layout, run.pixels, run.info.Width, run.info.Height, store.data(), pump);
-    return {store.data(),
-            static_cast<std::size_t>(PackedBytes(layout, run.info.Width, run.info.Height))};
+    const auto paletteBytes = static_cast<std::size_t>(PaletteBytes(layout));
+    if (paletteBytes > 0) {
+        PackPalette(layout, run.PicturePalette, store.data());
+    }
+    PackBitmap(layout, run.pixels, run.info.Width, run.info.Height, store.data() + paletteBytes,
+               pump);
+    return {store.data(), paletteBytes + static_cast<std::size_t>(
+                                             PackedBytes(layout, run.info.Width, run.info.Height))};
 }
 
 // Keeps the current bitmap for a style written at the close.
@@ -283,6 +292,10 @@ void CollectBitmap(RunState& run) {
         bitmap.Bytes.resize(
             static_cast<std::size_t>(PackedBytes(layout, run.info.Width, run.info.Height)));
         PackBitmap(layout, run.pixels, run.info.Width, run.info.Height, bitmap.Bytes.data());
+        bitmap.Palette.resize(static_cast<std::size_t>(PaletteBytes(layout)));
+        if (!bitmap.Palette.empty()) {
+            PackPalette(layout, run.PicturePalette, bitmap.Palette.data());
+        }
     }
     run.Collected.Bitmaps.push_back(std::move(bitmap));
 }

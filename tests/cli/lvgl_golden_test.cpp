@@ -65,8 +65,8 @@ struct MisfitCase {
 
 TEST(KestrinConvertLvgl, OptionsThatDoNotFitAreUsageErrors) {
     const std::string pixels =
-        "--lvgl takes its pixels from --cf: no --format, --mono, --color, --style, --words, "
-        "--invert, --bit-order, --pages or --threshold";
+        "--lvgl takes its pixels from --cf: no --format, --mono, --color, --palette, --style, "
+        "--words, --invert, --bit-order, --pages or --threshold";
     const std::string raw =
         "--cf RAW and RAW_ALPHA take the files' bytes as they are: no --background, --frames, "
         "--rotate, --flip, --resize or --dither";
@@ -98,6 +98,7 @@ TEST(KestrinConvertLvgl, OptionsThatDoNotFitAreUsageErrors) {
         {{"-m", "--lvgl", "8"}, pixels.c_str()},
         {{"--lvgl", "9", "--style", "each"}, pixels.c_str()},
         {{"--lvgl", "9", "--threshold", "100"}, pixels.c_str()},
+        {{"--lvgl", "9", "--palette", "rgb888"}, pixels.c_str()},
         {{"--lvgl", "9", "--cf", "ARGB8888", "--dither", "atkinson"},
          "--dither does not go with --cf ARGB8888: it dithers colours that lose bits and "
          "palette indices, never alpha"},
@@ -140,7 +141,7 @@ TEST(KestrinConvertLvgl, PicturesTooLargeForTheHeaderAreRejected) {
     const TooLarge cases[] = {
         {{"--lvgl", "8", "--resize", "2048x1", "--fit", "stretch"},
          "LVGL 8 images take at most 2047 pixels a side"},
-        {{"--lvgl", "8", "-b", "--resize", "x2048"},
+        {{"--lvgl", "8", "-b", "--resize", "3x2048", "--fit", "stretch"},
          "LVGL 8 images take at most 2047 pixels a side"},
         {{"--lvgl", "9", "--cf", "ARGB8888", "--resize", "16384x1", "--fit", "stretch"},
          "LVGL 9 images take at most 65535 bytes a row"},
@@ -161,8 +162,10 @@ TEST(KestrinConvertLvgl, PicturesTooLargeForTheHeaderAreRejected) {
     // With 2047 the picture fits.
     TempFolder folder;
     fs::copy(kLvgl + "/inputs", folder.Path(), fs::copy_options::recursive);
-    EXPECT_EQ(
-        RunConvert(folder, {"-q", "--lvgl", "8", "-b", "--resize", "x2047", "tall.bmp"}).status, 0);
+    EXPECT_EQ(RunConvert(folder, {"-q", "--lvgl", "8", "-b", "--resize", "3x2047", "--fit",
+                                  "stretch", "tall.bmp"})
+                  .status,
+              0);
 }
 
 }  // namespace

@@ -119,7 +119,9 @@ READERS["pushMaskedImage"] = READERS["drawRGBBitmap"]
 # renderer reads them: an ARGB8888 or RGB565 pixel of LVGL 9 at y * stride,
 # LVGL 8's TRUE_COLOR_ALPHA at LV_COLOR_DEPTH 16, three bytes a pixel. A pixel
 # under half opaque prints as "----", as a mask hides it.
-LVGL_STUB = """#include <stdint.h>
+LVGL_STUB = """#ifndef LVGL_H
+#define LVGL_H
+#include <stdint.h>
 #include <stddef.h>
 #define LV_IMAGE_HEADER_MAGIC 0x19
 #define LV_COLOR_FORMAT_RGB565 0x12
@@ -137,6 +139,8 @@ typedef struct {
     const void *reserved_2;
 } lv_image_dsc_t;
 #define LV_IMG_CF_TRUE_COLOR_ALPHA 5
+#define LV_COLOR_DEPTH 16
+#define LV_COLOR_16_SWAP 0
 #define LV_COLOR_SIZE 16
 #define LV_IMG_PX_SIZE_ALPHA_BYTE 3
 typedef struct {
@@ -147,6 +151,7 @@ typedef struct {
     uint32_t data_size;
     const uint8_t *data;
 } lv_img_dsc_t;
+#endif
 """
 LVGL9_DRAW = """
 static void pixel(unsigned r, unsigned g, unsigned b, unsigned a) {
@@ -280,7 +285,8 @@ def check_row(convert, library, call, commands):
             os.mkdir(os.path.join(where, "lvgl"))
             with open(os.path.join(where, "lvgl", "lvgl.h"), "w") as f:
                 f.write(LVGL_STUB)
-        source = PRELUDE + "".join(f'#include "{h}"\n' for h in headers) + READERS[kind]
+        prelude = PRELUDE + ('#include "lvgl/lvgl.h"\n' if kind in LVGL_KINDS else "")
+        source = prelude + "".join(f'#include "{h}"\n' for h in headers) + READERS[kind]
         with open(os.path.join(where, "read.c"), "w") as f:
             f.write(source)
         result = subprocess.run(["gcc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror",
