@@ -1,5 +1,6 @@
 #include "write/lvgl_c_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -7,23 +8,52 @@ namespace kestrin {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+// "0xHH," for every byte value, padded to eight bytes so that a value is one
+// eight-byte copy, the next one's copy overwriting the padding.
+struct HexValues {
+    char text[256][8];
+    constexpr HexValues() : text{} {
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (int value = 0; value < 256; ++value) {
+            text[value][0] = '0';
+            text[value][1] = 'x';
+            text[value][2] = digits[value >> 4];
+            text[value][3] = digits[value & 15];
+            text[value][4] = ',';
+        }
+    }
+};
+constexpr HexValues kHex;
+// Values assembled in the output's buffer at a time: a row may be far longer.
+constexpr std::size_t kValuesAtATime = 4096;
+static_assert(kValuesAtATime * 5 + 8 + 2 <= OutputFile::kReserveLimit);
 
 // The bytes as lines of "0xHH," values, the very last without its comma.
 void WriteDataLines(OutputFile& output, const std::vector<std::uint8_t>& bytes,
                     const std::vector<LvglLines>& lines) {
-    std::string text;
+    const std::size_t size = bytes.size();
     std::size_t next = 0;
     for (const LvglLines& group : lines) {
-        text.reserve(static_cast<std::size_t>(group.Length) * 5 + 2);
-        for (std::int64_t line = 0; line < group.Count && next < bytes.size(); ++line) {
-            text.clear();
-            for (std::int64_t i = 0; i < group.Length && next < bytes.size(); ++i, ++next) {
-                const char value[5] = {'0', 'x', kHexDigits[bytes[next] >> 4],
-                                       kHexDigits[bytes[next] & 15], ','};
-                text.append(value, next + 1 == bytes.size() ? 4 : 5);
+        for (std::int64_t line = 0; line < group.Count && next < size; ++line) {
+            std::size_t left = std::min(static_cast<std::size_t>(group.Length), size - next);
+            while (left > 0) {
+                const std::size_t count = std::min(left, kValuesAtATime);
+                std::uint8_t* const start = output.Reserve(count * 5 + 8 + 2);
+                std::uint8_t* out = start;
+                for (std::size_t i = 0; i < count; ++i, out += 5) {
+                    std::memcpy(out, kHex.text[bytes[next + i]], 8);
+                }
+                next += count;
+                left -= count;
+                if (left == 0) {
+                    if (next == size) {
+                        --out;
+                    }
+                    *out++ = '\r';
+                    *out++ = '\n';
+                }
+                output.Commit(static_cast<std::size_t>(out - start));
             }
-            output.WriteLine(text);
         }
     }
 }
