@@ -1,6 +1,7 @@
 #include "write/lvgl_output.h"
 
 #include "platform/output_naming.h"
+#include "read/bitmap_reader.h"
 #include "write/code_style.h"
 #include "write/rle.h"
 
@@ -79,6 +80,13 @@ std::string LvglDescriptorName(RunState& run) {
 
 void WriteLvglPicture(RunState& run, LvglPicture& picture) {
     const int version = run.options.Lvgl.Version;
+    // A front end without LZ4 refuses the option before the run; this keeps
+    // any other from reaching a compressor it does not have.
+    if (run.options.Lvgl.Compression == LvglCompression::Lz4 && run.options.Lz4 == nullptr) {
+        RejectInput(run, "no LZ4 compressor in this build", "Input Format Error",
+                    "Error - no LZ4 compressor in this build !");
+        return;
+    }
     if (version == 9 && run.options.Lvgl.Compression != LvglCompression::None) {
         Compress(run, picture);
     }
