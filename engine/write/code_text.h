@@ -37,9 +37,10 @@ std::string HeightList(const CollectedHeader& header);
 std::string SizeList(const CollectedHeader& header);
 
 // An index format's palette as C: `static const uint16_t` RGB565 words, or
-// `uint8_t` R, G, B bytes, ten entries a line. In flash on AVR like the
-// pixels (PROGMEM): three palettes of 256 entries would fill an ATmega328P's
-// RAM; everywhere else PROGMEM is empty and the palette plain memory.
+// `uint8_t` R, G, B bytes, ten entries a line. PROGMEM like the pixels:
+// three palettes of 256 entries would fill an ATmega328P's RAM, and the
+// libraries that take a const palette (TFT_eSPI's createPalette) read it
+// with pgm_read_word, which is a plain read where PROGMEM is empty.
 std::string PaletteElement(const CollectedHeader& header);
 std::size_t PaletteElements(const CollectedHeader& header, const CollectedBitmap& bitmap);
 void WritePaletteLines(OutputFile& output, const CollectedHeader& header,

@@ -27,10 +27,10 @@ TEST(KestrinConvertDither, EachDitherInEachFormatGivesItsExpectedFile) {
     }
 }
 
-// The index formats on the same picture, its 851 colours chosen down to 2,
-// 4, 16 and 256 and dithered against the palette: the expected files are the
-// Linux build's, so that every other build (Windows under Wine, the
-// sanitizers) must choose the same palettes and indices to the byte.
+// The index formats on the same picture, its colours chosen down to 2, 4, 16
+// and 256 and dithered against the palette: the expected files are
+// tests/tools/palette_model.py's, computed from the palette's rules alone, and
+// every build (Windows under Wine, the sanitizers) must meet them to the byte.
 TEST(KestrinConvertDither, EachDitherInEachIndexFormatGivesTheSameFileEverywhere) {
     const std::string data = std::string(KESTRIN_TEST_DATA) + "/dither/";
     TempFolder folder;
