@@ -12,9 +12,9 @@ typedef struct {
 typedef struct {
     lv_image_header_t header;
     uint32_t data_size;
-    const uint8_t *data;
-    const void *reserved;
-    const void *reserved_2;
+    const uint8_t* data;
+    const void* reserved;
+    const void* reserved_2;
 } lv_image_dsc_t;
 
 #define LV_COLOR_DEPTH 16
@@ -27,5 +27,5 @@ typedef struct {
 typedef struct {
     lv_img_header_t header;
     uint32_t data_size;
-    const uint8_t *data;
+    const uint8_t* data;
 } lv_img_dsc_t;
