@@ -75,6 +75,12 @@ echo
 echo
 "$(dirname "$0")/fitting-bench.sh" "$build"
 
+echo
+"$(dirname "$0")/lvgl-bench.sh" "$build"
+
+echo
+"$(dirname "$0")/palette-bench.sh" "$build"
+
 if [ -x "$build/bench/window/kestrin_window_bench" ]; then
     echo
     "$(dirname "$0")/window-bench.sh" "$build"

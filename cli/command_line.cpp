@@ -47,11 +47,27 @@ const char* const kUsage =
     "                           alpha8    1 byte: the alpha value (255 without alpha)\n"
     "                           alpha1    1 bit: set where alpha is 128 or more, packed as mono1\n"
     "                           file      the input file's own bytes, undecoded\n"
+    "                           indexN    N = 1, 2, 4 or 8 bits: an entry in a palette of 2^N\n"
+    "                                     colours, packed as mono1, after the palette\n"
     "      --invert           mono1, grey2, grey4: every stored level flipped\n"
-    "      --bit-order ORDER  mono1, grey2, grey4, alpha1: msb (leftmost pixel highest)\n"
+    "      --bit-order ORDER  mono1, grey2, grey4, alpha1, index1/2/4: msb (leftmost pixel "
+    "highest)\n"
     "                         [default] or lsb (leftmost lowest)\n"
     "      --pages            mono1, alpha1: vertical pages of 8 rows (SSD1306 buffers),\n"
     "                         lsb first unless --bit-order says msb\n"
+    "      --palette FORMAT   indexN: rgb565 [default] or rgb888 entries\n"
+    "LVGL images:\n"
+    "      --lvgl VERSION     9 or 8: a C file of LVGL image descriptors (.c), or with -b\n"
+    "                         one LVGL .bin file of one picture\n"
+    "      --cf NAME          LVGL's colour format, as LVGL names it: RGB565, RGB565_SWAPPED,\n"
+    "                         RGB565A8, RGB888, ARGB8888, XRGB8888, ARGB8888_PREMULTIPLIED,\n"
+    "                         AL88, L8, A1-A8, I1-I8, RAW, RAW_ALPHA (9); TRUE_COLOR,\n"
+    "                         TRUE_COLOR_ALPHA, TRUE_COLOR_CHROMA_KEYED, INDEXED_1BIT-8BIT,\n"
+    "                         ALPHA_1BIT-8BIT, RAW, RAW_ALPHA (8) [RGB565 or TRUE_COLOR\n"
+    "                         where every pixel is opaque, else ARGB8888 or TRUE_COLOR_ALPHA]\n"
+    "      --stride-align N   LVGL 9: each row's bytes a multiple of N (1 to 64) [1]\n"
+    "      --compress METHOD  LVGL 9: none [default], rle or lz4\n"
+    "      --color-depth D    LVGL 8 .bin: LV_COLOR_DEPTH 8, 16 [default], 16swap or 32\n"
     "Pictures:\n"
     "      --background RRGGBB  the colour under transparent pixels [000000]\n"
     "      --frames WHICH     first [default] or all frames of an animated GIF\n"
@@ -62,7 +78,8 @@ const char* const kUsage =
     "      --filter FILTER    box [default] or nearest\n"
     "      --threshold T      mono1: the bit is set where grey >= T (0 to 255) [128]\n"
     "      --dither METHOD    none [default], floyd-steinberg, atkinson, bayer4 or bayer8\n"
-    "                         (mono1, grey2, grey4, rgb565, rgb565le, rgb332)\n"
+    "                         (mono1, grey2, grey4, rgb565, rgb565le, rgb332, indexN;\n"
+    "                         LVGL's RGB565, RGB332 and palette formats)\n"
     "      --preview FILE.png also write a PNG of what the display will show (not an input\n"
     "                         or the output)\n"
     "      --preview-scale K  each pixel of the preview as a KxK block (1 to 16) [1]\n"
@@ -113,6 +130,7 @@ enum LongOnlyOption : int {
     kStyleOption,
     kWordsOption,
     kDryRunOption,
+    kPaletteOption,
 };
 
 const option kLongOptions[] = {
@@ -145,6 +163,12 @@ const option kLongOptions[] = {
     {"style", required_argument, nullptr, kStyleOption},
     {"words", no_argument, nullptr, kWordsOption},
     {"dry-run", no_argument, nullptr, kDryRunOption},
+    {"lvgl", required_argument, nullptr, kLvglOption},
+    {"cf", required_argument, nullptr, kCfOption},
+    {"stride-align", required_argument, nullptr, kStrideAlignOption},
+    {"compress", required_argument, nullptr, kCompressOption},
+    {"color-depth", required_argument, nullptr, kColorDepthOption},
+    {"palette", required_argument, nullptr, kPaletteOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -343,38 +367,60 @@ struct Given {
     bool background = false;
     bool frames = false;
     bool style = false;
+    bool format = false;  // -f, -m or -c
+    bool palette = false;
 };
 
 // A combination that makes no sense, named; empty when the options fit together.
-std::string CombinationError(const CommandLine& line, const Given& given) {
+std::string CombinationError(CommandLine& line, const Given& given) {
     const PixelFormat format = line.format;
     const PictureOptions& picture = line.picture;
     const LayoutOptions& layout = line.layout;
     using F = PixelFormat;
-    if (line.invert && !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4})) {
-        return "--invert needs --format mono1, grey2 or grey4";
-    }
-    if (given.threshold && format != F::Mono1) {
-        return "--threshold needs --format mono1";
-    }
     if (given.fit && (picture.ResizeWidth == 0 || picture.ResizeHeight == 0)) {
         return "--fit needs both sides of --resize (WxH)";
     }
     if (given.filter && picture.ResizeWidth == 0 && picture.ResizeHeight == 0) {
         return "--filter needs --resize";
     }
-    if (picture.DitherMethod != Dither::None &&
-        !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4, F::Rgb565, F::Rgb565Le, F::Rgb332})) {
-        return "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le or rgb332";
+    if (given.previewScale && line.previewPath.empty()) {
+        return "--preview-scale needs --preview";
     }
-    if (layout.OrderGiven && !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4, F::Alpha1})) {
-        return "--bit-order needs --format mono1, grey2, grey4 or alpha1";
+    LvglSurroundings around;
+    around.HeaderMode = line.headerMode;
+    around.PixelOptions = given.format || given.style || given.threshold || given.palette ||
+                          line.invert || layout.OrderGiven || layout.Pages || layout.Words;
+    around.ChangesPicture = picture.ChangesPixels() || given.background || given.frames;
+    around.Preview = !line.previewPath.empty();
+    around.Dither = picture.DitherMethod != Dither::None;
+    if (std::string error = ResolveLvgl(line.lvglArguments, around, line.lvgl); !error.empty()) {
+        return error;
+    }
+    if (line.lvgl.Version != 0) {
+        return {};
+    }
+    if (line.invert && !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4})) {
+        return "--invert needs --format mono1, grey2 or grey4";
+    }
+    if (given.threshold && format != F::Mono1) {
+        return "--threshold needs --format mono1";
+    }
+    const bool indexed = IndexBits(format) > 0;
+    if (picture.DitherMethod != Dither::None &&
+        !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4, F::Rgb565, F::Rgb565Le, F::Rgb332}) &&
+        !indexed) {
+        return "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332 or an index "
+               "format";
+    }
+    if (layout.OrderGiven && !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4, F::Alpha1}) &&
+        !(indexed && format != F::Index8)) {
+        return "--bit-order needs --format mono1, grey2, grey4, alpha1, index1, index2 or index4";
+    }
+    if (given.palette && !indexed) {
+        return "--palette needs --format index1, index2, index4 or index8";
     }
     if (layout.Pages && !IsOneOf(format, {F::Mono1, F::Alpha1})) {
         return "--pages needs --format mono1 or alpha1";
-    }
-    if (given.previewScale && line.previewPath.empty()) {
-        return "--preview-scale needs --preview";
     }
     if (format == F::File) {
         if (picture.ChangesPixels() || given.threshold || given.background || given.frames) {
@@ -431,6 +477,8 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                                                                     {"c", CodeStyle::C},
                                                                     {"each", CodeStyle::Each},
                                                                     {"xbm", CodeStyle::Xbm}};
+    static constexpr std::pair<const char*, PixelFormat> kPaletteFormats[] = {
+        {"rgb565", PixelFormat::Rgb565}, {"rgb888", PixelFormat::Rgb888}};
     opterr = 0;
     optind = 1;
     for (;;) {
@@ -447,18 +495,21 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                 break;
             case 'm':
                 line.format = PixelFormat::Grey8;
+                given.format = true;
                 break;
             case 'c':
                 line.format = PixelFormat::Rgb888;
+                given.format = true;
                 break;
             case 'f':
                 if (auto format = PixelFormatNamed(Lowercase(optarg))) {
                     line.format = *format;
+                    given.format = true;
                     break;
                 }
                 return UsageError("unknown FORMAT " + Quoted(optarg) +
                                   ": rgb888, grey8, rgb565, rgb565le, rgb332, mono1, grey4, "
-                                  "grey2, alpha8, alpha1 or file");
+                                  "grey2, alpha8, alpha1, file, index1, index2, index4 or index8");
             case kInvertOption:
                 line.invert = true;
                 break;
@@ -475,6 +526,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                                       "keyword of C or C++");
                 }
                 line.arrayName = optarg;
+                line.arrayNameGiven = true;
                 break;
             case kFilesFromOption:
                 line.fileLists.emplace_back(optarg);
@@ -586,6 +638,23 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
             case kDryRunOption:
                 line.dryRun = true;
                 break;
+            case kLvglOption:
+            case kCfOption:
+            case kStrideAlignOption:
+            case kCompressOption:
+            case kColorDepthOption:
+                if (std::string error = TakeLvglOption(option, optarg, line.lvglArguments);
+                    !error.empty()) {
+                    return UsageError(error);
+                }
+                break;
+            case kPaletteOption:
+                if (auto paletteFormat = Named(optarg, kPaletteFormats)) {
+                    line.layout.PaletteFormat = *paletteFormat;
+                    given.palette = true;
+                    break;
+                }
+                return UsageError("--palette " + Quoted(optarg) + ": rgb565 or rgb888");
             case 'h':
                 line.action = CommandLine::Action::kHelp;
                 return line;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "lvgl_arguments.h"
+#include "state/lvgl_options.h"
 #include "state/picture_options.h"
 #include "state/pixel_format.h"
 
@@ -24,6 +26,7 @@ struct CommandLine {
     bool dryRun = false;
     std::string outputPath;  // empty: named after the first input; "-": standard output
     std::string arrayName = "bitmaps";
+    bool arrayNameGiven = false;
     std::vector<std::string> files;
     std::vector<std::string> fileLists;  // --files-from, in the order given
 
@@ -31,6 +34,10 @@ struct CommandLine {
     LayoutOptions layout;
     std::string previewPath;  // empty: no preview
     int previewScale = 1;
+
+    // --lvgl and its options as given, and resolved.
+    LvglArguments lvglArguments;
+    LvglOptions lvgl;
 };
 
 CommandLine ParseCommandLine(int argc, char* argv[]);

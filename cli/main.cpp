@@ -25,6 +25,7 @@
 #include "cli_feedback.h"
 #include "command_line.h"
 #include "file_list.h"
+#include "lz4_compressor.h"
 #include "picture_decoders.h"
 #include "platform/io_error.h"
 #include "platform/output_naming.h"
@@ -280,6 +281,21 @@ int main(int argc, char* argv[]) {
     options.NamesWithoutExtension = true;
     options.SystemReasonText = kestrin::cli::SystemReason;
     options.PictureSizedBitmaps = true;
+    options.Lvgl = line.lvgl;
+    options.Lvgl.NameGiven = line.arrayNameGiven;
+    if (line.lvgl.Version != 0) {
+        options.Lz4 = kestrin::cli::Lz4Compressor();
+        // RAW and RAW_ALPHA hold the file's own bytes; every other format decodes it.
+        const bool raw =
+            line.lvgl.Cf &&
+            (*line.lvgl.Cf == kestrin::LvglCf::Raw || *line.lvgl.Cf == kestrin::LvglCf::RawAlpha ||
+             *line.lvgl.Cf == kestrin::LvglCf::Raw8 || *line.lvgl.Cf == kestrin::LvglCf::RawAlpha8);
+        options.Format = raw ? kestrin::PixelFormat::File : kestrin::PixelFormat::Rgb888;
+        if (line.lvgl.Compression == kestrin::LvglCompression::Lz4 && options.Lz4 == nullptr) {
+            return UsageError(
+                "this kestrin-convert was built without liblz4: --compress rle or none");
+        }
+    }
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         options.CreatedUtcSeconds = kestrin::cli::ParseSourceDateEpoch(epoch);
         if (!options.CreatedUtcSeconds) {
@@ -302,6 +318,10 @@ int main(int argc, char* argv[]) {
     }
     if (line.layout.Style == kestrin::CodeStyle::Xbm && files.size() > 1) {
         return UsageError("--style xbm holds one picture: one FILE only");
+    }
+    if (line.lvgl.Version != 0 && !line.headerMode &&
+        (files.size() > 1 || line.picture.AllFrames)) {
+        return UsageError("an LVGL .bin file holds one picture: one FILE, no --frames all");
     }
 
     if (files.front().empty() && line.outputPath.empty() && files.size() > 1) {
@@ -368,6 +388,10 @@ int main(int argc, char* argv[]) {
         options.BitmapWritten = [&preview](std::int32_t width, std::int32_t height,
                                            std::vector<std::uint8_t> rgb) {
             preview.Add(width, height, std::move(rgb));
+        };
+        options.RgbaBitmapWritten = [&preview](std::int32_t width, std::int32_t height,
+                                               std::vector<std::uint8_t> rgba) {
+            preview.AddRgba(width, height, std::move(rgba));
         };
     }
     const auto count = static_cast<std::int32_t>(files.size());

@@ -25,7 +25,11 @@ struct ContextFree {
 }  // namespace
 
 void Preview::Add(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgb) {
-    bitmaps_.push_back({width, height, std::move(rgb)});
+    bitmaps_.push_back({width, height, std::move(rgb), false});
+}
+
+void Preview::AddRgba(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgba) {
+    bitmaps_.push_back({width, height, std::move(rgba), true});
 }
 
 std::vector<std::uint8_t> Preview::Png(const std::string& path) const {
@@ -58,14 +62,16 @@ std::vector<std::uint8_t> Preview::Png(const std::string& path) const {
     for (const Bitmap& bitmap : bitmaps_) {
         for (std::int32_t y = 0; y < bitmap.Height; ++y) {
             std::fill(row.begin(), row.end(), 0);
-            const std::uint8_t* rgb = bitmap.Rgb.data() + std::size_t(y) * bitmap.Width * 3;
+            const int channels = bitmap.Alpha ? 4 : 3;
+            const std::uint8_t* rgb =
+                bitmap.Rgb.data() + std::size_t(y) * std::size_t(bitmap.Width) * channels;
             std::uint8_t* out = row.data();
-            for (std::int32_t x = 0; x < bitmap.Width; ++x, rgb += 3) {
+            for (std::int32_t x = 0; x < bitmap.Width; ++x, rgb += channels) {
                 for (int copy = 0; copy < scale_; ++copy, out += 4) {
                     out[0] = rgb[0];
                     out[1] = rgb[1];
                     out[2] = rgb[2];
-                    out[3] = 255;
+                    out[3] = bitmap.Alpha ? rgb[3] : 255;
                 }
             }
             for (int copy = 0; copy < scale_; ++copy) {

@@ -16,8 +16,10 @@ class Preview {
   public:
     explicit Preview(int scale) : scale_(scale) {}
 
-    // One bitmap: R, G, B bytes, top row first.
+    // One bitmap: R, G, B bytes, top row first; or R, G, B, A bytes (straight)
+    // for a bitmap whose pixels keep alpha.
     void Add(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgb);
+    void AddRgba(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgba);
     bool Empty() const { return bitmaps_.empty(); }
 
     // The whole canvas as an RGBA PNG. A failure is an IoError naming `path`.
@@ -28,6 +30,7 @@ class Preview {
         std::int32_t Width;
         std::int32_t Height;
         std::vector<std::uint8_t> Rgb;
+        bool Alpha = false;  // four bytes a pixel
     };
     std::vector<Bitmap> bitmaps_;
     int scale_;

@@ -83,3 +83,58 @@ function(kestrin_add_bitmap_header)
     COMMENT "Converting bitmaps into ${shown}"
     VERBATIM)
 endfunction()
+
+# kestrin_add_lvgl_image(TARGET <target> NAME <name> SOURCES <picture>...
+#                        [VERSION 9|8] [CF <cf>] [OPTIONS <option>...])
+#
+# Adds the custom command that converts the SOURCES (pictures relative to the
+# current source folder) into one C file of LVGL image descriptors,
+# <name>.c in the current build folder, and adds it to TARGET's sources. One
+# picture's descriptor is NAME (LV_IMAGE_DECLARE(NAME) in LVGL 9,
+# LV_IMG_DECLARE(NAME) in 8); several pictures' are NAME_<stem>. VERSION is
+# LVGL's major version (9 by default), CF its colour format (by default
+# RGB565 or TRUE_COLOR for opaque pictures, else ARGB8888 or TRUE_COLOR_ALPHA),
+# OPTIONS any other options of kestrin-convert (--resize 64x64, --dither
+# floyd-steinberg, --compress lz4, --stride-align 4, ...). The C file is made
+# again when a picture or kestrin-convert changes.
+function(kestrin_add_lvgl_image)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;NAME;VERSION;CF" "SOURCES;OPTIONS")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kestrin_add_lvgl_image: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  foreach(required IN ITEMS TARGET NAME SOURCES)
+    if(NOT arg_${required})
+      message(FATAL_ERROR "kestrin_add_lvgl_image: ${required} is required")
+    endif()
+  endforeach()
+  if(NOT DEFINED arg_VERSION)
+    set(arg_VERSION 9)
+  endif()
+  if(NOT arg_VERSION MATCHES "^[89]$")
+    message(FATAL_ERROR "kestrin_add_lvgl_image: VERSION 9 or 8, not ${arg_VERSION}")
+  endif()
+
+  set(output "${CMAKE_CURRENT_BINARY_DIR}/${arg_NAME}.c")
+  set(inputs "")
+  foreach(input IN LISTS arg_SOURCES)
+    cmake_path(ABSOLUTE_PATH input BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE
+               OUTPUT_VARIABLE input)
+    list(APPEND inputs "${input}")
+  endforeach()
+
+  set(tool "$<TARGET_FILE:KestrinConvert::kestrin-convert>")
+  set(command "${tool}" --quiet --lvgl ${arg_VERSION} --array-name "${arg_NAME}" --output "${output}")
+  if(DEFINED arg_CF)
+    list(APPEND command --cf "${arg_CF}")
+  endif()
+  list(APPEND command ${arg_OPTIONS} -- ${inputs})
+
+  cmake_path(RELATIVE_PATH output BASE_DIRECTORY "${CMAKE_BINARY_DIR}" OUTPUT_VARIABLE shown)
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND ${command}
+    DEPENDS ${inputs} "${tool}"
+    COMMENT "Converting pictures into the LVGL image ${shown}"
+    VERBATIM)
+  target_sources(${arg_TARGET} PRIVATE "${output}")
+endfunction()

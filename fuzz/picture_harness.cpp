@@ -89,7 +89,17 @@ std::vector<Way> Ways() {
     turned.picture.Filter = ResizeFilter::Nearest;
     turned.picture.DitherMethod = Dither::Bayer4;
     turned.bytesFor = [](long long, long long) -> std::optional<long long> { return 5 * 7; };
-    return {plain, frames, turned};
+    // The palette's way: its histogram, median cut and k-means over whatever
+    // colours a picture brings, and dithering against the palette.
+    Way indexed{"binary index4, stretched and dithered", false, PixelFormat::Index4, {}, nullptr};
+    indexed.picture.ResizeWidth = 13;
+    indexed.picture.ResizeHeight = 5;
+    indexed.picture.ResizeFit = Fit::Stretch;
+    indexed.picture.DitherMethod = Dither::FloydSteinberg;
+    indexed.bytesFor = [](long long, long long) -> std::optional<long long> {
+        return 16 * 2 + 7 * 5;
+    };
+    return {plain, frames, turned, indexed};
 }
 
 std::string CheckOne(const Outcome& run, const Way& way) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the picture libraries of kestrin-convert (libspng, libjpeg-turbo's
-# TurboJPEG, giflib) for 64-bit Windows with Debian's MinGW-w64, as static
+# TurboJPEG, giflib, and liblz4 for LVGL's LZ4 images) for 64-bit Windows with Debian's MinGW-w64, as static
 # libraries, from Debian's own source packages: the version of the installed
 # -dev package, or the newest the machine's archives offer when that one has
 # gone. zlib is Debian's libz-mingw-w64-dev.
@@ -24,7 +24,8 @@ host=x86_64-w64-mingw32
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # source package, the -dev package whose version is wanted
-libraries=("libspng libspng-dev" "libjpeg-turbo libturbojpeg0-dev" "giflib libgif-dev")
+libraries=("libspng libspng-dev" "libjpeg-turbo libturbojpeg0-dev" "giflib libgif-dev"
+           "lz4 liblz4-dev")
 
 say() { echo "picture-libs: $*"; }
 
@@ -191,6 +192,24 @@ build_giflib() {
     mkdir -p "$prefix/lib" "$prefix/include"
     "$host-ar" rcs "$prefix/lib/libgif.a" "${objects[@]}"
     install -m 644 "$tree/gif_lib.h" "$prefix/include/gif_lib.h"
+}
+
+build_lz4() {
+    local tree=$1 build=$root/build/lz4
+    rm -rf "$build"
+    mkdir -p "$build"
+    # The block format and its high-compression encoder; no frames, no xxhash.
+    local file objects=()
+    for file in lz4 lz4hc; do
+        "$host-gcc-posix" -O2 -std=gnu99 -Wall -c "$tree/lib/$file.c" -o "$build/$file.o"
+        objects+=("$build/$file.o")
+    done
+    rm -f "$prefix/lib/liblz4.a"
+    mkdir -p "$prefix/lib" "$prefix/include"
+    "$host-ar" rcs "$prefix/lib/liblz4.a" "${objects[@]}"
+    install -m 644 "$tree/lib/lz4.h" "$tree/lib/lz4hc.h" "$prefix/include/"
+    write_pc liblz4 "LZ4 block compression" "$(upstream "$2")" "-L\${libdir} -llz4" \
+        "-I\${includedir}"
 }
 
 # The upstream part of a Debian version: 1:2.1.5-2 gives 2.1.5.

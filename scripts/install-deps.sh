@@ -16,6 +16,8 @@ set -euo pipefail
 
 build=(build-essential cmake make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
        libspng-dev libturbojpeg0-dev libgif-dev
+       # LVGL's LZ4 images (--compress lz4)
+       liblz4-dev
        # CPack's dependency search (dpkg-shlibdeps comes with build-essential)
        file)
 test=("${build[@]}" libgtest-dev libgmock-dev valgrind
@@ -26,13 +28,16 @@ test=("${build[@]}" libgtest-dev libgmock-dev valgrind
       # JPEGs with restart markers (cjpeg -restart), for the picture corpus
       libjpeg-turbo-progs
       # the install checked with the tools that read it
-      desktop-file-utils appstream groff-base bash-completion)
+      desktop-file-utils appstream groff-base bash-completion
+      # LVGL image checks: LZ4 blocks decoded, and LVGL's own PNG converter
+      # (scripts/LVGLImage.py) run beside kestrin-convert
+      python3-lz4 python3-png)
 ci=("${test[@]}" lintian
     # the Windows build, cross-compiled and run under Wine; its picture
     # libraries built from Debian's sources (dpkg-source, libjpeg-turbo's SIMD)
     g++-mingw-w64-x86-64-posix googletest wine64 libz-mingw-w64-dev dpkg-dev nasm)
 # The window's benchmarks start under xvfb-run where there is no display.
-bench=("${build[@]}" libbenchmark-dev python3 python3-pil time xxd xvfb xauth)
+bench=("${build[@]}" libbenchmark-dev python3 python3-pil imagemagick time xxd xvfb xauth)
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 format=("${build[@]}" clang-format)
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fit/dither.h"
+#include "fit/palette.h"
 
 namespace kestrin {
 
@@ -89,6 +90,39 @@ void QuantiseInto(const Picture& picture, PixelFormat format, const PictureOptio
         return;
     }
     QuantiseDithered(picture, quantisers, options.DitherMethod, pixels);
+}
+
+void AddAlphaInto(const Picture& picture, PixelBuffer& pixels) {
+    const std::int32_t width = picture.Width;
+    const std::int32_t height = picture.Height;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* rgba = picture.Row(y);
+        EncodedPixel* out = StoredRow(pixels, width, height, y);
+        for (std::int32_t x = 0; x < width; ++x) {
+            out[x] |= EncodedPixel{rgba[4 * x + 3]} << 24;
+        }
+    }
+}
+
+void IndexInto(const Picture& picture, PixelFormat format, const PictureOptions& options,
+               Palette& palette, PixelBuffer& pixels) {
+    Picture opaque;
+    opaque.Width = picture.Width;
+    opaque.Height = picture.Height;
+    opaque.Rgba = picture.Rgba;
+    for (std::size_t i = 3; i < opaque.Rgba.size(); i += 4) {
+        opaque.Rgba[i] = 255;
+    }
+    palette = ChoosePalette(opaque, 1 << IndexBits(format));
+    std::vector<std::uint8_t> indices(std::size_t(opaque.PixelCount()));
+    IndexPixels(opaque, palette, options.DitherMethod, indices.data());
+    const std::uint8_t* index = indices.data();
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
+        EncodedPixel* out = StoredRow(pixels, picture.Width, picture.Height, y);
+        for (std::int32_t x = 0; x < picture.Width; ++x) {
+            out[x] = *index++;
+        }
+    }
 }
 
 }  // namespace kestrin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/palette.h"
 #include "state/picture.h"
 #include "state/picture_options.h"
 #include "state/pixel_format.h"
@@ -15,5 +16,16 @@ namespace kestrin {
 // truncation gives q back.
 void QuantiseInto(const Picture& picture, PixelFormat format, const PictureOptions& options,
                   PixelBuffer& pixels);
+
+// For the formats that keep colour (or grey) and alpha: each pixel's alpha,
+// as decoded, into the top byte of its value, which QuantiseInto leaves 0.
+void AddAlphaInto(const Picture& picture, PixelBuffer& pixels);
+
+// The index formats: the picture's palette of 2^bits colours into `palette`
+// and each pixel's index into the store (bottom row first). Their palettes
+// carry no alpha, so the picture, already laid over the background, is taken
+// as opaque: pixels that differ in alpha alone are one colour on the display.
+void IndexInto(const Picture& picture, PixelFormat format, const PictureOptions& options,
+               Palette& palette, PixelBuffer& pixels);
 
 }  // namespace kestrin

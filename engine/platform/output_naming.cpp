@@ -33,11 +33,15 @@ bool IsPathTooLong(const std::string& path) {
 }
 
 std::string OutputPathFor(const std::string& inputPath, bool headerMode) {
+    return OutputPathWithExtension(inputPath, headerMode ? ".h" : ".dat");
+}
+
+std::string OutputPathWithExtension(const std::string& inputPath, const std::string& extension) {
     std::size_t separator = LastSeparator(inputPath);
     std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
     std::size_t dot = inputPath.find_last_of('.');
     std::size_t stemEnd = dot != std::string::npos && dot >= nameStart ? dot : inputPath.size();
-    return inputPath.substr(0, stemEnd) + (headerMode ? ".h" : ".dat");
+    return inputPath.substr(0, stemEnd) + extension;
 }
 
 std::string BitmapNameOf(const std::string& inputPath) {

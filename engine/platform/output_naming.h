@@ -24,6 +24,8 @@ std::size_t PathCharacters(const std::string& path);
 // The first input's path with the extension of its file name replaced by
 // ".h" (header) or ".dat" (binary). A bare name is a file in the current folder.
 std::string OutputPathFor(const std::string& inputPath, bool headerMode);
+// The same with any extension (".c", ".bin").
+std::string OutputPathWithExtension(const std::string& inputPath, const std::string& extension);
 
 // The file name after the last separator without its last four characters;
 // empty when that name has four characters or fewer, or the path has no separator.

@@ -137,8 +137,12 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
                 continue;
             }
             if (index == 1) {
+                const char* extension = run.HeaderMode ? ".h" : ".dat";
+                if (options.Lvgl.Version != 0) {
+                    extension = run.HeaderMode ? ".c" : ".bin";
+                }
                 OutputPath = options.OutputPathOverride.empty()
-                                 ? OutputPathFor(run.InputPath, run.HeaderMode)
+                                 ? OutputPathWithExtension(run.InputPath, extension)
                                  : options.OutputPathOverride;
                 feedback.ShowOutputPath(OutputPath);
                 feedback.SetStatus("Output File : " + OutputPath);

@@ -10,6 +10,7 @@
 #include "platform/io_error.h"
 #include "read/bitmap_reader.h"
 #include "read/bmp_decoder.h"
+#include "run/lvgl_picture.h"
 #include "write/displayed_pixels.h"
 #include "write/output_writer.h"
 
@@ -95,14 +96,21 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
         RejectLargeBitmap(run, refusal);
         return;
     }
-    LayOverBackground(picture, options.Background);
-    const Picture fitted = FitPicture(std::move(picture), options);
+    const LvglOptions& lvgl = run.options.Lvgl;
+    if (lvgl.Version == 0 || LvglLaysOverBackgroundFirst(lvgl)) {
+        LayOverBackground(picture, options.Background);
+    }
+    Picture fitted = FitPicture(std::move(picture), options);
     info.Width = fitted.Width;
     info.Height = fitted.Height;
     info.PixelCount = fitted.PixelCount();
     if (options.ChangesGeometry()) {
         feedback.AppendLog("fitted to x=" + std::to_string(info.Width) +
                            " y=" + std::to_string(info.Height));
+    }
+    if (lvgl.Version != 0) {
+        ConvertLvglFrame(run, fitted);
+        return;
     }
     if (run.HeaderMode && !CheckBitmapFitsRow(run)) {
         return;
@@ -114,7 +122,11 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
         WriteBitmapComment(run);
     }
     run.pixels.Reserve(fitted.PixelCount());
-    QuantiseInto(fitted, run.Format, options, run.pixels);
+    if (IndexBits(run.Format) > 0) {
+        IndexInto(fitted, run.Format, options, run.PicturePalette, run.pixels);
+    } else {
+        QuantiseInto(fitted, run.Format, options, run.pixels);
+    }
     WritePixelData(run, lastBitmap);
     ReportBitmapWritten(run);
 }
@@ -132,7 +144,8 @@ const PictureDecoder* PictureDecoderFor(RunState& run) {
     const std::span<const std::uint8_t> head(bytes, available);
     const PictureDecoder* decoder = DecoderFor(head, run.options);
     if (decoder == &BitmapDecoder() && !run.options.Picture.ChangesPixels() &&
-        !ReadsAlpha(run.Format) && IsPlainBitmap(head, input.KnownSize())) {
+        !ReadsAlpha(run.Format) && IndexBits(run.Format) == 0 && run.options.Lvgl.Version == 0 &&
+        IsPlainBitmap(head, input.KnownSize())) {
         return nullptr;
     }
     return decoder;

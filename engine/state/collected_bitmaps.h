@@ -18,6 +18,8 @@ struct CollectedBitmap {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::vector<std::uint8_t> Bytes;  // in the run's format and layout
+    // The index formats: every entry of the palette, in PaletteFormat.
+    std::vector<std::uint8_t> Palette;
 };
 
 // What such a header is made of.
@@ -30,6 +32,7 @@ struct CollectedHeader {
     // Where the packed formats put their pixels, for the FORMAT comment.
     BitOrder Order = BitOrder::Msb;
     bool Pages = false;
+    PixelFormat PaletteFormat = PixelFormat::Rgb565;  // the index formats' entries
 };
 
 }  // namespace kestrin

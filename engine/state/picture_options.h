@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "state/pixel_format.h"
+
 namespace kestrin {
 
 enum class Fit { Contain, Stretch, Cover };
@@ -48,6 +50,9 @@ struct LayoutOptions {
     bool Pages = false;
     CodeStyle Style = CodeStyle::Arduino;
     bool Words = false;
+    // The index formats' palette entries: Rgb565 (high byte first, or one
+    // uint16_t each in the c and each styles) or Rgb888.
+    PixelFormat PaletteFormat = PixelFormat::Rgb565;
 };
 
 }  // namespace kestrin

@@ -13,7 +13,9 @@ std::optional<PixelFormat> PixelFormatNamed(std::string_view name) {
         {"rgb332", PixelFormat::Rgb332}, {"mono1", PixelFormat::Mono1},
         {"grey4", PixelFormat::Grey4},   {"grey2", PixelFormat::Grey2},
         {"alpha8", PixelFormat::Alpha8}, {"alpha1", PixelFormat::Alpha1},
-        {"file", PixelFormat::File},
+        {"file", PixelFormat::File},     {"index1", PixelFormat::Index1},
+        {"index2", PixelFormat::Index2}, {"index4", PixelFormat::Index4},
+        {"index8", PixelFormat::Index8},
     };
     for (const Named& named : kNames) {
         if (named.name == name) {
@@ -47,6 +49,14 @@ const char* FormatCommentLine(PixelFormat format) {
             return "/* FORMAT = Alpha, 1 bit per pixel */";
         case PixelFormat::File:
             return "/* FORMAT = File bytes */";
+        case PixelFormat::Index1:
+            return "/* FORMAT = Palette index, 1 bit per pixel */";
+        case PixelFormat::Index2:
+            return "/* FORMAT = Palette index, 2 bits per pixel */";
+        case PixelFormat::Index4:
+            return "/* FORMAT = Palette index, 4 bits per pixel */";
+        case PixelFormat::Index8:
+            return "/* FORMAT = Palette index, 8 bits per pixel */";
     }
     return "";
 }

@@ -23,7 +23,27 @@ enum class PixelFormat {
     Alpha8,    // the alpha byte, 255 for pictures without alpha
     Alpha1,    // one bit per pixel, set where alpha is 128 or more
     File,      // the input file's own bytes, undecoded
+    Index1,    // a palette of 2 colours and each pixel's index in it, 1 bit
+    Index2,    // the same with 4 colours, 2 bits
+    Index4,    // 16 colours, 4 bits
+    Index8,    // 256 colours, a byte
 };
+
+// The bits of a pixel's palette index; 0 for the formats without a palette.
+inline int IndexBits(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::Index1:
+            return 1;
+        case PixelFormat::Index2:
+            return 2;
+        case PixelFormat::Index4:
+            return 4;
+        case PixelFormat::Index8:
+            return 8;
+        default:
+            return 0;
+    }
+}
 
 // The format for a name as the command line takes it ("rgb565", ...).
 std::optional<PixelFormat> PixelFormatNamed(std::string_view name);

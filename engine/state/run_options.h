@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "state/block_compressor.h"
+#include "state/lvgl_options.h"
 #include "state/picture_decoder.h"
 #include "state/picture_options.h"
 #include "state/pixel_format.h"
@@ -48,6 +50,12 @@ struct RunOptions {
     PictureOptions Picture;
     LayoutOptions Layout;
 
+    // An LVGL image (Lvgl.Version 9 or 8) in place of the header or binary
+    // file; LZ4 compression comes from the front end. Empty: --compress lz4
+    // cannot be asked for.
+    LvglOptions Lvgl;
+    const BlockCompressor* Lz4 = nullptr;
+
     // The header's BITMAP line names a picture after its file name without
     // its extension, not without its last four characters.
     bool NamesWithoutExtension = false;
@@ -80,6 +88,10 @@ struct RunOptions {
     // DisplayedColours). Empty: nothing is called.
     std::function<void(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgb)>
         BitmapWritten;
+    // The same for an LVGL image, whose pixels may keep alpha: R, G, B, A
+    // bytes, straight. Empty: nothing is called.
+    std::function<void(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgba)>
+        RgbaBitmapWritten;
 };
 
 }  // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/output_file.h"
 #include "state/collected_bitmaps.h"
 #include "state/flushing_feedback.h"
+#include "state/palette.h"
 #include "state/pixel_encoding.h"
 #include "state/pixel_format.h"
 #include "state/run_feedback.h"
@@ -44,6 +46,8 @@ class PixelBuffer {
 
     EncodedPixel& At(std::int64_t position) { return values_[position - 1]; }
     EncodedPixel At(std::int64_t position) const { return values_[position - 1]; }
+    // The values from `position` on, for a writer that reads a row at a time.
+    const EncodedPixel* From(std::int64_t position) const { return values_ + position - 1; }
 
     // Room for `pixels` values; what the store held is lost when it grows.
     void Reserve(std::int64_t pixels) {
@@ -113,8 +117,13 @@ struct RunState {
 
     // The styles written at the close (c, each, xbm): every converted bitmap.
     CollectedHeader Collected;
+    // The index formats: the current bitmap's palette, whose indices the
+    // store holds.
+    Palette PicturePalette;
     // --format file: the current input's bytes.
     std::vector<std::uint8_t> FileBytes;
+    // An LVGL C file: the descriptors' names so far.
+    std::set<std::string> LvglNames;
 
   private:
     FlushingFeedback flushing_;

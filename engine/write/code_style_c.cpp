@@ -35,6 +35,18 @@ void WriteCTable(OutputFile& output, const CollectedHeader& header) {
         return;
     }
     WriteSizeTables(output, name, header);
+    // One palette a picture, as each picture has its row.
+    if (IndexBits(header.Format) > 0) {
+        output.WriteLine("static const " + PaletteElement(header) + " " + name + "_palette[" +
+                         name + "_COUNT][" +
+                         std::to_string(PaletteElements(header, header.Bitmaps.front())) +
+                         "] PROGMEM = {");
+        for (std::size_t i = 0; i < count; ++i) {
+            output.WriteLine("{");
+            WritePaletteLines(output, header, header.Bitmaps[i]);
+            output.WriteLine(i + 1 == count ? "} };" : "},");
+        }
+    }
     output.WriteLine(std::string("static const ") + (header.Words ? "uint16_t " : "uint8_t ") +
                      name + "[" + name + "_COUNT][" + rowMacro + "] PROGMEM = {");
     // A shorter row's missing elements are zero, as C initialises them.

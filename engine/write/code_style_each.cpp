@@ -17,7 +17,12 @@ bool IsIdentifierCharacter(unsigned char c) {
 std::vector<std::string> ArrayNames(const CollectedHeader& header) {
     const std::string& name = header.ArrayName;
     std::set<std::string> taken = {name + "_COUNT", name + "_width", name + "_height",
-                                   name + "_size"};
+                                   name + "_size", name + "_palette"};
+    // An index format's picture has a second array, its name + _palette.
+    const bool palettes = IndexBits(header.Format) > 0;
+    const auto isTaken = [&](const std::string& candidate) {
+        return taken.count(candidate) > 0 || (palettes && taken.count(candidate + "_palette") > 0);
+    };
     std::vector<std::string> names;
     for (const CollectedBitmap& bitmap : header.Bitmaps) {
         std::string first = name + "_" + StemIdentifier(bitmap.Stem);
@@ -27,10 +32,13 @@ std::vector<std::string> ArrayNames(const CollectedHeader& header) {
             first += std::to_string(bitmap.Frame);
         }
         std::string candidate = first;
-        for (int n = 2; taken.count(candidate) > 0; ++n) {
+        for (int n = 2; isTaken(candidate); ++n) {
             candidate = first + "_" + std::to_string(n);
         }
         taken.insert(candidate);
+        if (palettes) {
+            taken.insert(candidate + "_palette");
+        }
         names.push_back(candidate);
     }
     return names;
@@ -61,6 +69,7 @@ void WriteEachArrays(OutputFile& output, const CollectedHeader& header) {
     const std::string guard = IncludeGuardName(name);
     output.WriteLine("#ifndef " + guard);
     output.WriteLine("#define " + guard);
+    const bool palettes = IndexBits(header.Format) > 0;
     WritePrologue(output, static_cast<std::int64_t>(count), header.CreatedLine);
     WritePortableIncludes(output);
     for (std::size_t i = 0; i < count; ++i) {
@@ -72,6 +81,13 @@ void WriteEachArrays(OutputFile& output, const CollectedHeader& header) {
                          std::to_string(elements) + "] PROGMEM = {");
         WriteDataLines(output, bitmap.Bytes, perLine, header.Words);
         output.WriteLine("};");
+        if (palettes) {
+            output.WriteLine("static const " + PaletteElement(header) + " " + names[i] +
+                             "_palette[" + std::to_string(PaletteElements(header, bitmap)) +
+                             "] PROGMEM = {");
+            WritePaletteLines(output, header, bitmap);
+            output.WriteLine("};");
+        }
     }
     output.WriteLine("#define " + name + "_COUNT " + std::to_string(count));
     // No table can have zero elements in C.
@@ -86,6 +102,14 @@ void WriteEachArrays(OutputFile& output, const CollectedHeader& header) {
     }
     output.WriteLine("static const " + element + " *const " + name + "[" + name + "_COUNT] = {" +
                      all + "};");
+    if (palettes) {
+        std::string allPalettes;
+        for (const std::string& each : names) {
+            allPalettes += (allPalettes.empty() ? "" : ", ") + each + "_palette";
+        }
+        output.WriteLine("static const " + PaletteElement(header) + " *const " + name +
+                         "_palette[" + name + "_COUNT] = {" + allPalettes + "};");
+    }
     output.WriteLine("#endif");
 }
 

@@ -114,6 +114,21 @@ std::string SizeList(const CollectedHeader& header) {
     });
 }
 
+std::string PaletteElement(const CollectedHeader& header) {
+    return header.PaletteFormat == PixelFormat::Rgb888 ? "uint8_t" : "uint16_t";
+}
+
+std::size_t PaletteElements(const CollectedHeader& header, const CollectedBitmap& bitmap) {
+    return header.PaletteFormat == PixelFormat::Rgb888 ? bitmap.Palette.size()
+                                                       : bitmap.Palette.size() / 2;
+}
+
+void WritePaletteLines(OutputFile& output, const CollectedHeader& header,
+                       const CollectedBitmap& bitmap) {
+    const bool words = header.PaletteFormat != PixelFormat::Rgb888;
+    WriteDataLines(output, bitmap.Palette, words ? 10 : 30, words);
+}
+
 void WriteSizeTables(OutputFile& output, const std::string& name, const CollectedHeader& header) {
     if (header.Format == PixelFormat::File) {
         output.WriteLine("static const uint32_t " + name + "_size[" + name +

@@ -45,6 +45,16 @@ std::string WidthList(const CollectedHeader& header);
 std::string HeightList(const CollectedHeader& header);
 std::string SizeList(const CollectedHeader& header);
 
+// An index format's palette as C: `static const uint16_t` RGB565 words, or
+// `uint8_t` R, G, B bytes, ten entries a line. PROGMEM like the pixels:
+// three palettes of 256 entries would fill an ATmega328P's RAM, and the
+// libraries that take a const palette (TFT_eSPI's createPalette) read it
+// with pgm_read_word, which is a plain read where PROGMEM is empty.
+std::string PaletteElement(const CollectedHeader& header);
+std::size_t PaletteElements(const CollectedHeader& header, const CollectedBitmap& bitmap);
+void WritePaletteLines(OutputFile& output, const CollectedHeader& header,
+                       const CollectedBitmap& bitmap);
+
 // The tables of every picture's width and height, or of every file's size
 // for the file format, each of NAME_COUNT elements.
 void WriteSizeTables(OutputFile& output, const std::string& name, const CollectedHeader& header);

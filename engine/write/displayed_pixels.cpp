@@ -65,11 +65,30 @@ ShownChannels ChannelsOf(PixelFormat format, bool invert) {
     return channels;
 }
 
+// An index's colour as its stored palette entry gives it back.
+ShownChannels PaletteChannels(const Palette& palette, PixelFormat paletteFormat) {
+    ShownChannels channels;
+    channels.Shift = {0, 0, 0};
+    const bool rgb565 = paletteFormat != PixelFormat::Rgb888;
+    const std::array<Quantiser, 3> levels = {TruncatingQuantiser(5), TruncatingQuantiser(6),
+                                             TruncatingQuantiser(5)};
+    for (std::size_t i = 0; i < palette.Entries.size(); ++i) {
+        const PaletteEntry& entry = palette.Entries[i];
+        const std::array<std::uint8_t, 3> rgb = {entry.R, entry.G, entry.B};
+        for (std::size_t c = 0; c < 3; ++c) {
+            channels.Shown[c][i] = rgb565 ? levels[c].Level[rgb[c]] : rgb[c];
+        }
+    }
+    return channels;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> DisplayedColours(PixelFormat format, bool invert, const BitmapInfo& info,
-                                           const PixelBuffer& pixels) {
-    const ShownChannels channels = ChannelsOf(format, invert);
+                                           const PixelBuffer& pixels, const Palette& palette,
+                                           PixelFormat paletteFormat) {
+    const ShownChannels channels = IndexBits(format) > 0 ? PaletteChannels(palette, paletteFormat)
+                                                         : ChannelsOf(format, invert);
     const std::int64_t width = info.Width;
     std::vector<std::uint8_t> rgb(std::size_t(info.PixelCount) * 3);
     std::uint8_t* out = rgb.data();
@@ -91,7 +110,8 @@ void ReportBitmapWritten(const RunState& run) {
         return;
     }
     written(run.info.Width, run.info.Height,
-            DisplayedColours(run.Format, run.options.Invert, run.info, run.pixels));
+            DisplayedColours(run.Format, run.options.Invert, run.info, run.pixels,
+                             run.PicturePalette, run.options.Layout.PaletteFormat));
 }
 
 }  // namespace kestrin

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "state/palette.h"
 #include "state/pixel_format.h"
 #include "state/run_state.h"
 
@@ -11,9 +12,11 @@ namespace kestrin {
 // What a display shows for the current bitmap's bytes: R, G, B for each
 // pixel, top row first. A level stands for its bits repeated to 8; grey
 // shows as grey, a mask's alpha as grey, a bit as 0 or 255; levels that
-// --invert flips show flipped.
+// --invert flips show flipped; an index shows its palette entry as stored
+// (`paletteFormat` Rgb565 or Rgb888).
 std::vector<std::uint8_t> DisplayedColours(PixelFormat format, bool invert, const BitmapInfo& info,
-                                           const PixelBuffer& pixels);
+                                           const PixelBuffer& pixels, const Palette& palette = {},
+                                           PixelFormat paletteFormat = PixelFormat::Rgb565);
 
 // Hands the bitmap just written to the front end's RunOptions::BitmapWritten,
 // if it has one.

@@ -1,6 +1,7 @@
 #include "write/file_bytes.h"
 
 #include "read/bitmap_reader.h"
+#include "write/lvgl_output.h"
 #include "write/output_writer.h"
 
 namespace kestrin {
@@ -29,6 +30,10 @@ void ConvertFileBytes(RunState& run, bool lastInput) {
     info.BitsPerPixel = 8;
     run.FrameNumber = 0;
     run.feedback.AppendLog("file size=" + std::to_string(bytes.size()));
+    if (run.options.Lvgl.Version != 0) {
+        WriteLvglFileBytes(run);
+        return;
+    }
     if (run.HeaderMode && !CheckBitmapFitsRow(run)) {
         return;
     }

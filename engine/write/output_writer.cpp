@@ -14,6 +14,7 @@
 #include "state/pixel_rows.h"
 #include "write/code_style.h"
 #include "write/code_text.h"
+#include "write/lvgl_c_file.h"
 #include "write/pack.h"
 
 namespace kestrin {
@@ -116,6 +117,13 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
     run.DeclarationWritten = false;
     run.RowSize = 0;
     run.ArrayClosed = false;
+    run.LvglNames.clear();
+    if (run.options.Lvgl.Version != 0) {
+        if (run.HeaderMode) {
+            WriteLvglPrologue(run.output);
+        }
+        return created;
+    }
     if (run.HeaderMode) {
         const auto& createdAt = run.options.CreatedUtcSeconds;
         const std::string createdLine =
@@ -126,6 +134,7 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
             run.Collected = {run.options.ArrayName, run.Format, run.options.Layout.Words,
                              createdLine,           {},         layout.Order,
                              layout.Pages};
+            run.Collected.PaletteFormat = run.options.Layout.PaletteFormat;
         } else {
             WritePrologue(run.output, inputCount, createdLine);
         }
@@ -134,7 +143,8 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
 }
 
 std::int64_t BitmapRowBytes(const RunState& run) {
-    return PackedBytes(PackLayoutOf(run), run.info.Width, run.info.Height);
+    const PackLayout layout = PackLayoutOf(run);
+    return PaletteBytes(layout) + PackedBytes(layout, run.info.Width, run.info.Height);
 }
 
 bool CheckBitmapFitsRow(RunState& run) {
@@ -282,14 +292,21 @@ std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
         native::FreeLarge(store.data(), store.size());
         store = {grown, needed};
     }
+    // An index format's palette goes first, so that a binary file or an
+    // arduino row holds each picture's palette before its indices.
     const PackLayout layout = PackLayoutOf(run);
     std::function<void()> pump;
     if (run.Pumping) {
         pump = [&run] { run.feedback.PumpMessages(); };
     }
-    PackBitmap(layout, run.pixels, run.info.Width, run.info.Height, store.data(), pump);
-    return {store.data(),
-            static_cast<std::size_t>(PackedBytes(layout, run.info.Width, run.info.Height))};
+    const auto paletteBytes = static_cast<std::size_t>(PaletteBytes(layout));
+    if (paletteBytes > 0) {
+        PackPalette(layout, run.PicturePalette, store.data());
+    }
+    PackBitmap(layout, run.pixels, run.info.Width, run.info.Height, store.data() + paletteBytes,
+               pump);
+    return {store.data(), paletteBytes + static_cast<std::size_t>(
+                                             PackedBytes(layout, run.info.Width, run.info.Height))};
 }
 
 // Keeps the current bitmap for a style written at the close.
@@ -307,6 +324,10 @@ void CollectBitmap(RunState& run) {
         bitmap.Bytes.resize(
             static_cast<std::size_t>(PackedBytes(layout, run.info.Width, run.info.Height)));
         PackBitmap(layout, run.pixels, run.info.Width, run.info.Height, bitmap.Bytes.data());
+        bitmap.Palette.resize(static_cast<std::size_t>(PaletteBytes(layout)));
+        if (!bitmap.Palette.empty()) {
+            PackPalette(layout, run.PicturePalette, bitmap.Palette.data());
+        }
     }
     run.Collected.Bitmaps.push_back(std::move(bitmap));
 }

@@ -15,7 +15,7 @@ int LevelBits(PixelFormat format) {
         case PixelFormat::Grey4:
             return 4;
         default:
-            return 0;
+            return IndexBits(format);
     }
 }
 
@@ -24,6 +24,9 @@ int LevelBits(PixelFormat format) {
 unsigned Level(PixelFormat format, EncodedPixel value, bool invert) {
     unsigned level = 0;
     unsigned top = 1;
+    if (IndexBits(format) > 0) {
+        return value;
+    }
     switch (format) {
         case PixelFormat::Grey2:
             level = (value & 0xFF) >> 6;
@@ -96,7 +99,21 @@ PackLayout PackLayoutOf(const RunState& run) {
         run.options.Layout.Style == CodeStyle::Xbm ? BitOrder::Lsb : run.options.Layout.Order;
     layout.Pages = run.options.Layout.Pages && LevelBits(run.Format) == 1;
     layout.Invert = run.Invert;
+    layout.PaletteFormat = run.options.Layout.PaletteFormat;
     return layout;
+}
+
+std::int64_t PaletteBytes(const PackLayout& layout) {
+    const int bits = IndexBits(layout.Format);
+    return bits == 0 ? 0 : std::int64_t{PixelBytes(layout.PaletteFormat)} << bits;
+}
+
+void PackPalette(const PackLayout& layout, const Palette& palette, std::uint8_t* out) {
+    const int entries = 1 << IndexBits(layout.Format);
+    for (int i = 0; i < entries; ++i) {
+        const PaletteEntry& entry = palette.Entries[std::size_t(i)];
+        out = PutPixel(layout.PaletteFormat, EncodeColor(entry.R, entry.G, entry.B), out);
+    }
 }
 
 std::int64_t PackedBytes(const PackLayout& layout, std::int64_t width, std::int64_t height) {

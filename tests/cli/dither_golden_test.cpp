@@ -27,5 +27,25 @@ TEST(KestrinConvertDither, EachDitherInEachFormatGivesItsExpectedFile) {
     }
 }
 
+// The index formats on the same picture, its colours chosen down to 2, 4, 16
+// and 256 and dithered against the palette: the expected files are
+// tests/tools/palette_model.py's, computed from the palette's rules alone, and
+// every build (Windows under Wine, the sanitizers) must meet them to the byte.
+TEST(KestrinConvertDither, EachDitherInEachIndexFormatGivesTheSameFileEverywhere) {
+    const std::string data = std::string(KESTRIN_TEST_DATA) + "/dither/";
+    TempFolder folder;
+    for (const char* method : {"none", "floyd-steinberg", "atkinson", "bayer4", "bayer8"}) {
+        for (const char* format : {"index1", "index2", "index4", "index8"}) {
+            const std::string name = std::string(method) + "_" + format;
+            SCOPED_TRACE(name);
+            const Outcome outcome =
+                RunConvert(folder, {"-q", "-b", "-f", format, "--palette", "rgb888", "--dither",
+                                    method, "-o", name + ".dat", data + "picture37x23.bmp"});
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(ReadFile(folder / (name + ".dat")), ReadFile(data + name + ".dat.expected"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrin::testing

@@ -80,7 +80,7 @@ TEST(KestrinConvertFormats, FormatUsageErrors) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"-f", "rgb999", "a.bmp"},
          "kestrin-convert: unknown FORMAT 'rgb999': rgb888, grey8, rgb565, rgb565le, rgb332, "
-         "mono1, grey4, grey2, alpha8, alpha1 or file\n"},
+         "mono1, grey4, grey2, alpha8, alpha1, file, index1, index2, index4 or index8\n"},
         {{"--invert", "a.bmp"}, "kestrin-convert: --invert needs --format mono1, grey2 or grey4\n"},
         {{"-f", "rgb565", "--invert", "a.bmp"},
          "kestrin-convert: --invert needs --format mono1, grey2 or grey4\n"},

@@ -43,17 +43,24 @@ expect() {
 }
 
 expect "kestrin-convert --" --binary --header --output --array-name --style --words --mono \
-    --color --format --invert --bit-order --pages --background --frames --rotate --flip \
-    --resize --fit --filter --threshold --dither --preview --preview-scale --files-from \
-    --keep-going --dry-run --quiet --help --version
+    --color --format --invert --bit-order --pages --palette --background --frames --rotate --flip \
+    --resize --fit --filter --threshold --dither --preview --preview-scale --lvgl --cf \
+    --stride-align --compress --color-depth --files-from --keep-going --dry-run --quiet --help \
+    --version
 expect "kestrin-convert --fi" --files-from --filter --fit
 expect "kestrin-convert --d" --dither --dry-run
 expect "kestrin-convert -f " rgb888 grey8 rgb565 rgb565le rgb332 mono1 grey4 grey2 alpha8 \
-    alpha1 file
+    alpha1 file index1 index2 index4 index8
+expect "kestrin-convert --palette " rgb565 rgb888
 expect "kestrin-convert --format rgb5" rgb565 rgb565le
 expect "kestrin-convert --format=m" mono1
 expect "kestrin-convert --dither f" floyd-steinberg
 expect "kestrin-convert --style " arduino c each xbm
+expect "kestrin-convert --lvgl " 9 8
+expect "kestrin-convert --lvgl 9 --cf I" I1 I2 I4 I8 INDEXED_1BIT INDEXED_2BIT INDEXED_4BIT \
+    INDEXED_8BIT
+expect "kestrin-convert --compress " none rle lz4
+expect "kestrin-convert --color-depth=1" 16 16swap
 expect "kestrin-convert --rotate=2" 270
 expect "kestrin-convert --resize " 
 expect "kestrin-convert " logo.bmp SPLASH.BMP photo.jpg icon.PNG anim.gif sprites

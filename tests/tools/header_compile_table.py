@@ -6,7 +6,9 @@ avr-g++ for the c and each styles) that reads the data through
 pgm_read_byte or pgm_read_word and whose flash copy of the arrays must hold
 the bytes of the binary output, each row zero-padded to the row size; and
 for the c and each styles a Cortex-M4 object (arm-none-eabi-gcc) whose
-arrays hold the same bytes.
+arrays hold the same bytes. An index format's palette, which the binary
+output puts before each picture's indices, is its own table in the c and
+each styles, read and checked like the pixels.
 
 Usage: header_compile_table.py KESTRIN_CONVERT [RUN...]
 RUN is an argument list for kestrin-convert's format, layout and style,
@@ -93,6 +95,17 @@ EACH_READ_ARRAY = """    for (c = 0; c < sizeof %(n)s / sizeof %(n)s[0]; ++c)
         sum += READ(&%(n)s[c]);
 """
 
+PALETTE_TABLE_READ = """#if bitmaps_COUNT > 0
+    for (r = 0; r < bitmaps_COUNT; ++r)
+        for (c = 0; c < sizeof bitmaps_palette[0] / sizeof bitmaps_palette[0][0]; ++c)
+            sum += READ(&bitmaps_palette[r][c]);
+#endif
+"""
+
+PALETTE_ARRAY_READ = """    for (c = 0; c < sizeof %(n)s / sizeof %(n)s[0]; ++c)
+        sum += READ(&%(n)s[c]) + READ(&bitmaps_palette[0][0]);
+"""
+
 HOST_SOURCE = """typedef unsigned char byte;
 #define PROGMEM
 #include "out.h"
@@ -123,8 +136,26 @@ AVR_READ_ALL = """    unsigned int r, c;
     return 0;"""
 
 
+INDEX_BITS = {"index1": 1, "index2": 2, "index4": 4, "index8": 8}
+
+
+def format_name(fmt):
+    return fmt[fmt.index("-f") + 1] if "-f" in fmt else fmt[-1]
+
+
+def palette_bytes(fmt):
+    """The bytes of an index format's palette; 0 for the other formats."""
+    bits = INDEX_BITS.get(format_name(fmt))
+    if bits is None:
+        return 0
+    entry = 3 if "--palette" in fmt and fmt[fmt.index("--palette") + 1] == "rgb888" else 2
+    return entry << bits
+
+
 def bytes_per_bitmap(fmt, width, height):
-    name = fmt[fmt.index("-f") + 1] if "-f" in fmt else fmt[-1]
+    name = format_name(fmt)
+    if name in INDEX_BITS:
+        return palette_bytes(fmt) + (width * INDEX_BITS[name] + 7) // 8 * height
     if name in ("-c", "rgb888"):
         return 3 * width * height
     if name in ("rgb565", "rgb565le"):
@@ -250,10 +281,23 @@ def check_arduino(where, fmt, text, expected, tools):
 def check_portable(where, fmt, style, text, expected, tools):
     tables = "bitmaps_size[r]" if "file" in fmt else "bitmaps_width[r] + bitmaps_height[r]"
     names = re.findall(r"static const uint(?:8|16)_t (\w+)\[\d+\] PROGMEM", text)
+    split = palette_bytes(fmt)
+    # Each picture's array is followed by its palette.
+    palette_names = names[1::2] if split else []
+    names = names[0::2] if split else names
     if style == "c":
         body = C_READ_ALL % tables
     else:
         body = EACH_READ_ALL % (tables, "".join(EACH_READ_ARRAY % {"n": n} for n in names))
+    # Every element of every palette.
+    if split and expected:
+        if style == "c":
+            reads = PALETTE_TABLE_READ
+        else:
+            reads = "".join(PALETTE_ARRAY_READ % {"n": n} for n in palette_names)
+        body = body.replace("    return (int)", reads + "    return (int)")
+    palettes = [chunk[:split] for chunk in expected]
+    expected = [chunk[split:] for chunk in expected]
     write_sources(where, PORTABLE_SOURCE % (HOST_READ, body))
     problems = compile_all(where, HOST_COMPILERS, text)
     if problems:
@@ -273,6 +317,18 @@ def check_portable(where, fmt, style, text, expected, tools):
     if "--words" in fmt:
         arrays = {name: bytes(b for i in range(0, len(data), 2) for b in (data[i + 1], data[i]))
                   for name, data in arrays.items()}
+    palette_arrays = {}
+    if split and expected:
+        if style == "c":
+            palette_arrays = {"bitmaps_palette": b"".join(palettes)}
+        elif len(palette_names) != len(palettes):
+            return [f"{len(palette_names)} palettes for {len(palettes)} pictures:\n{text}"]
+        else:
+            palette_arrays = dict(zip(palette_names, palettes))
+        if "--palette" not in fmt:
+            palette_arrays = {
+                name: bytes(b for i in range(0, len(data), 2) for b in (data[i + 1], data[i]))
+                for name, data in palette_arrays.items()}
     if "avr" in tools:
         write_sources(where, PORTABLE_SOURCE % (AVR_READ, body))
         for compiler in ("avr-gcc", "avr-g++"):
@@ -282,7 +338,7 @@ def check_portable(where, fmt, style, text, expected, tools):
             if result.returncode != 0:
                 problems.append(f"{compiler} refused the header:\n{result.stderr}\n{text}")
             else:
-                problems += compare_avr(where, arrays)
+                problems += compare_avr(where, {**arrays, **palette_arrays})
     if "arm" in tools:
         write_sources(where, PORTABLE_SOURCE % (HOST_READ, body))
         # -O0: the host's plain reads of constant tables would be folded away.
@@ -290,7 +346,7 @@ def check_portable(where, fmt, style, text, expected, tools):
                       "-fdata-sections", *HOST_FLAGS, "-c", "use.c", "-o", "arm.o"], where)
         if result.returncode != 0:
             problems.append(f"arm-none-eabi-gcc refused the header:\n{result.stderr}\n{text}")
-        for name, data in arrays.items():
+        for name, data in {**arrays, **palette_arrays}.items():
             if result.returncode != 0:
                 break
             run(["arm-none-eabi-objcopy", "-O", "binary", "-j", ".rodata." + name, "arm.o",

@@ -20,7 +20,13 @@ CREATED = "/* CREATED :  05/07/24 09:41:27 */"  # SOURCE_DATE_EPOCH=1715074887
 
 # name: (width, height); the bitmaps' pattern of bitmaps.py.
 INPUTS = {"odd.bmp": (11, 3), "tall.bmp": (5, 10), "9lives-x.bmp": (7, 2),
-          "sub/odd.bmp": (3, 2)}
+          "sub/odd.bmp": (3, 2), "two.bmp": (5, 2), "three.bmp": (7, 3)}
+# Pictures of few colours, for palettes that hold every colour: pixel i of
+# the file (bottom row first).
+FEW_COLOURS = {
+    "two.bmp": lambda i: (200, 10, 10) if i * i % 3 == 0 else (10, 20, 250),
+    "three.bmp": lambda i: [(0, 0, 0), (255, 255, 255), (9, 180, 33)][i * 5 % 7 % 3],
+}
 
 # expected file: the options before the inputs, and the inputs.
 CASES = {
@@ -49,6 +55,18 @@ CASES = {
     "arduino_file.h": (["-f", "file"], ["tall.bmp", "odd.bmp"]),
     "c_file.h": (["-f", "file", "--style", "c"], ["tall.bmp", "odd.bmp"]),
     "each_file.h": (["-f", "file", "--style", "each", "-n", "blobs"], ["odd.bmp", "tall.bmp"]),
+    "arduino_index8.h": (["-f", "index8"], ["tall.bmp", "odd.bmp"]),
+    "arduino_index2_lsb.dat": (["-b", "-f", "index2", "--bit-order", "lsb"],
+                               ["three.bmp", "two.bmp"]),
+    "arduino_index4_rgb888.dat": (["-b", "-f", "index4", "--palette", "rgb888"],
+                                  ["two.bmp", "three.bmp"]),
+    "c_index4.h": (["-f", "index4", "--style", "c"], ["three.bmp", "two.bmp"]),
+    "c_index8_rgb888.h": (["-f", "index8", "--palette", "rgb888", "--style", "c"],
+                          ["tall.bmp", "odd.bmp"]),
+    "each_index1_rgb888.h": (["-f", "index1", "--palette", "rgb888", "--style", "each"],
+                             ["two.bmp"]),
+    "each_index8.h": (["-f", "index8", "--style", "each", "-n", "art"],
+                      ["odd.bmp", "sub/odd.bmp", "three.bmp"]),
 }
 
 COMMENT = {
@@ -56,23 +74,53 @@ COMMENT = {
     "grey4": "Grey, 4 bits per pixel", "alpha8": "Alpha, 8 bits per pixel",
     "alpha1": "Alpha, 1 bit per pixel", "rgb565": "RGB565 Color, high byte first",
     "file": "File bytes",
+    "index1": "Palette index, 1 bit per pixel", "index2": "Palette index, 2 bits per pixel",
+    "index4": "Palette index, 4 bits per pixel", "index8": "Palette index, 8 bits per pixel",
 }
-BITS = {"mono1": 1, "alpha1": 1, "grey2": 2, "grey4": 4}
+BITS = {"mono1": 1, "alpha1": 1, "grey2": 2, "grey4": 4,
+        "index1": 1, "index2": 2, "index4": 4, "index8": 8}
+
+
+def file_pixels(name):
+    """(r, g, b) of each pixel in file order, bottom row first."""
+    width, height = INPUTS[name]
+    colour = FEW_COLOURS.get(name, lambda i: ((i * 7) & 255, (i * 13 + 1) & 255,
+                                              (i * 31 + 2) & 255))
+    return [colour(i) for i in range(width * height)]
 
 
 def input_bytes(name):
-    return bitmap(*INPUTS[name])
+    return bitmap(*INPUTS[name], pixels=file_pixels(name))
 
 
 def rows_of(name):
     """The picture's rows, top first, of (r, g, b, a)."""
     width, height = INPUTS[name]
-    pixels = [((i * 7) & 255, (i * 13 + 1) & 255, (i * 31 + 2) & 255, 255)
-              for i in range(width * height)]
+    pixels = [(*rgb, 255) for rgb in file_pixels(name)]
     return [pixels[y * width:(y + 1) * width] for y in reversed(range(height))]
 
 
-def level(fmt, pixel, invert):
+def palette_of(rows, entries):
+    """A palette that holds every colour: the colours in the order they first
+    appear, rows from the top, each left to right, the rest of the entries 0."""
+    colours = []
+    for row in rows:
+        for pixel in row:
+            if pixel not in colours:
+                colours.append(pixel)
+    assert len(colours) <= entries, "the model covers palettes that hold every colour"
+    return colours + [(0, 0, 0, 0)] * (entries - len(colours))
+
+
+def palette_bytes(o, palette):
+    if o["palette"] == "rgb888":
+        return bytes(c for r, g, b, _ in palette for c in (r, g, b))
+    return pack("rgb565", [palette])
+
+
+def level(fmt, pixel, invert, palette=None):
+    if fmt.startswith("index"):
+        return palette.index(pixel)
     r, g, b, a = pixel
     value = {"mono1": lambda: int(grey(r, g, b) >= 128), "alpha1": lambda: int(a >= 128),
              "grey2": lambda: grey(r, g, b) >> 6, "grey4": lambda: grey(r, g, b) >> 4}[fmt]()
@@ -90,6 +138,7 @@ def pack(fmt, rows, order="msb", pages=False, invert=False):
     if fmt == "alpha8":
         return bytes(p[3] for row in rows for p in row)
     width, height = len(rows[0]), len(rows)
+    palette = palette_of(rows, 1 << BITS[fmt]) if fmt.startswith("index") else None
     if pages:
         out = []
         for page in range((height + 7) // 8):
@@ -109,7 +158,7 @@ def pack(fmt, rows, order="msb", pages=False, invert=False):
             byte = 0
             for k, pixel in enumerate(row[start:start + per_byte]):
                 shift = k * bits if order == "lsb" else 8 - bits - k * bits
-                byte |= level(fmt, pixel, invert) << shift
+                byte |= level(fmt, pixel, invert, palette) << shift
             out.append(byte)
     return bytes(out)
 
@@ -123,13 +172,13 @@ def data_lines(data, per_line, words=False):
 
 def options_of(options):
     o = {"fmt": "rgb888", "order": "msb", "pages": False, "invert": False, "style": "arduino",
-         "words": False, "name": "bitmaps", "binary": False}
+         "words": False, "name": "bitmaps", "binary": False, "palette": "rgb565"}
     i = 0
     while i < len(options):
         flag = options[i]
-        if flag in ("-f", "--bit-order", "--style", "-n", "-o"):
+        if flag in ("-f", "--bit-order", "--style", "-n", "-o", "--palette"):
             key = {"-f": "fmt", "--bit-order": "order", "--style": "style", "-n": "name",
-                   "-o": "output"}[flag]
+                   "-o": "output", "--palette": "palette"}[flag]
             o[key] = options[i + 1]
             i += 2
             continue
@@ -141,17 +190,20 @@ def options_of(options):
 
 
 def pictures(o, inputs):
-    """(comment name, stem, width, height, bytes) of each input."""
+    """(comment name, stem, width, height, bytes, palette bytes) of each input."""
     result = []
     for name in inputs:
         stem = os.path.splitext(os.path.basename(name))[0]
         if o["fmt"] == "file":
             data = input_bytes(name)
-            result.append((stem, stem, len(data), 1, data))
+            result.append((stem, stem, len(data), 1, data, b""))
         else:
             rows = rows_of(name)
             data = pack(o["fmt"], rows, o["order"], o["pages"], o["invert"])
-            result.append((stem, stem, len(rows[0]), len(rows), data))
+            palette = b""
+            if o["fmt"].startswith("index"):
+                palette = palette_bytes(o, palette_of(rows, 1 << BITS[o["fmt"]]))
+            result.append((stem, stem, len(rows[0]), len(rows), data, palette))
     return result
 
 
@@ -161,6 +213,19 @@ def layout_words(o):
     if o["fmt"] not in BITS or (not o["pages"] and o["order"] == "msb"):
         return ""
     return (", vertical pages" if o["pages"] else "") + f", {o['order']} first"
+
+
+def palette_lines(o, palette):
+    words = o["palette"] != "rgb888"
+    return data_lines(palette, 10 if words else 30, words)
+
+
+def palette_element(o):
+    return "uint8_t" if o["palette"] == "rgb888" else "uint16_t"
+
+
+def palette_count(o, palette):
+    return len(palette) if o["palette"] == "rgb888" else len(palette) // 2
 
 
 def comment(o, name, width, height):
@@ -204,9 +269,11 @@ def prologue(count):
 
 
 def arduino(o, pics):
-    lines = prologue(len(pics)) + [f"const PROGMEM byte {o['name']}[][{len(pics[0][4])}] = {{"]
-    for i, (name, _, w, h, data) in enumerate(pics):
-        lines += comment(o, name, w, h) + ["{"] + data_lines(data, per_line(o))
+    # An index format's row: the palette, then the indices.
+    row = len(pics[0][5]) + len(pics[0][4])
+    lines = prologue(len(pics)) + [f"const PROGMEM byte {o['name']}[][{row}] = {{"]
+    for i, (name, _, w, h, data, palette) in enumerate(pics):
+        lines += comment(o, name, w, h) + ["{"] + data_lines(palette + data, per_line(o))
         lines.append("} };" if i == len(pics) - 1 else "},")
     return crlf(lines)
 
@@ -218,9 +285,14 @@ def c_table(o, pics):
     lines = prologue(len(pics)) + INCLUDES + [
         f"#define {n}_COUNT {len(pics)}",
         f"#define {row} {max(len(p[4]) for p in pics) // unit}"] + tables(o, pics)
+    if pics[0][5]:
+        lines.append(f"static const {palette_element(o)} {n}_palette[{n}_COUNT]"
+                     f"[{palette_count(o, pics[0][5])}] PROGMEM = {{")
+        for i, pic in enumerate(pics):
+            lines += ["{"] + palette_lines(o, pic[5]) + ["} };" if i == len(pics) - 1 else "},"]
     element = "uint16_t" if o["words"] else "uint8_t"
     lines.append(f"static const {element} {n}[{n}_COUNT][{row}] PROGMEM = {{")
-    for i, (name, _, w, h, data) in enumerate(pics):
+    for i, (name, _, w, h, data, _) in enumerate(pics):
         lines += comment(o, name, w, h) + ["{"] + data_lines(data, per_line(o), o["words"])
         lines.append("} };" if i == len(pics) - 1 else "},")
     return crlf(guarded(o, lines))
@@ -234,28 +306,36 @@ def identifier(stem):
 def each(o, pics):
     n = o["name"]
     element = "uint16_t" if o["words"] else "uint8_t"
-    taken = {f"{n}_COUNT", f"{n}_width", f"{n}_height", f"{n}_size"}
+    taken = {f"{n}_COUNT", f"{n}_width", f"{n}_height", f"{n}_size", f"{n}_palette"}
     names = []
     lines = prologue(len(pics)) + INCLUDES
-    for name, stem, w, h, data in pics:
+    for name, stem, w, h, data, palette in pics:
         first = f"{n}_{identifier(stem)}"
         candidate, k = first, 2
-        while candidate in taken:
+        while candidate in taken or (palette and candidate + "_palette" in taken):
             candidate, k = f"{first}_{k}", k + 1
-        taken.add(candidate)
+        taken |= {candidate, candidate + "_palette"} if palette else {candidate}
         names.append(candidate)
         count = len(data) // (2 if o["words"] else 1)
         lines += comment(o, name, w, h)
         lines.append(f"static const {element} {candidate}[{count}] PROGMEM = {{")
         lines += data_lines(data, per_line(o), o["words"]) + ["};"]
+        if palette:
+            lines.append(f"static const {palette_element(o)} {candidate}_palette"
+                         f"[{palette_count(o, palette)}] PROGMEM = {{")
+            lines += palette_lines(o, palette) + ["};"]
     lines.append(f"#define {n}_COUNT {len(pics)}")
     lines += tables(o, pics)
     lines.append(f"static const {element} *const {n}[{n}_COUNT] = {{{', '.join(names)}}};")
+    if pics[0][5]:
+        palettes = ", ".join(name + "_palette" for name in names)
+        lines.append(f"static const {palette_element(o)} *const {n}_palette[{n}_COUNT] = "
+                     f"{{{palettes}}};")
     return crlf(guarded(o, lines))
 
 
 def xbm(o, pics):
-    _, _, w, h, _ = pics[0]
+    _, _, w, h, _, _ = pics[0]
     data = pack("mono1", rows_of_current, "lsb", False, o["invert"])
     text = f"#define {o['name']}_width {w}\n#define {o['name']}_height {h}\n"
     text += f"static unsigned char {o['name']}_bits[] = {{"
@@ -270,7 +350,7 @@ def expected(options, inputs):
     pics = pictures(o, inputs)
     rows_of_current = rows_of(inputs[0])
     if o["binary"]:
-        return b"".join(p[4] for p in pics)
+        return b"".join(p[5] + p[4] for p in pics)
     return {"arduino": arduino, "c": c_table, "each": each, "xbm": xbm}[o["style"]](o, pics)
 
 

@@ -114,6 +114,95 @@ int main(void) {
 }
 READERS["pushMaskedImage"] = READERS["drawRGBBitmap"]
 
+# LVGL's descriptors as its headers declare them (lvgl/lvgl.h stands in for
+# them here; tests/lvgl builds the real ones), read as LVGL's software
+# renderer reads them: an ARGB8888 or RGB565 pixel of LVGL 9 at y * stride,
+# LVGL 8's TRUE_COLOR_ALPHA at LV_COLOR_DEPTH 16, three bytes a pixel. A pixel
+# under half opaque prints as "----", as a mask hides it.
+LVGL_STUB = """#ifndef LVGL_H
+#define LVGL_H
+#include <stdint.h>
+#include <stddef.h>
+#define LV_IMAGE_HEADER_MAGIC 0x19
+#define LV_COLOR_FORMAT_RGB565 0x12
+#define LV_COLOR_FORMAT_ARGB8888 0x10
+#define LV_IMAGE_FLAGS_PREMULTIPLIED 0x01
+#define LV_IMAGE_FLAGS_COMPRESSED 0x08
+typedef struct {
+    unsigned magic : 8, cf : 8, flags : 16, w : 16, h : 16, stride : 16, reserved_2 : 16;
+} lv_image_header_t;
+typedef struct {
+    lv_image_header_t header;
+    uint32_t data_size;
+    const uint8_t *data;
+    const void *reserved;
+    const void *reserved_2;
+} lv_image_dsc_t;
+#define LV_IMG_CF_TRUE_COLOR_ALPHA 5
+#define LV_COLOR_DEPTH 16
+#define LV_COLOR_16_SWAP 0
+#define LV_COLOR_SIZE 16
+#define LV_IMG_PX_SIZE_ALPHA_BYTE 3
+typedef struct {
+    unsigned cf : 5, always_zero : 3, reserved : 2, w : 11, h : 11;
+} lv_img_header_t;
+typedef struct {
+    lv_img_header_t header;
+    uint32_t data_size;
+    const uint8_t *data;
+} lv_img_dsc_t;
+#endif
+"""
+LVGL9_DRAW = """
+static void pixel(unsigned r, unsigned g, unsigned b, unsigned a) {
+    if (a >= 128) printf("%04X ", (r >> 3) << 11 | (g >> 2) << 5 | b >> 3); else printf("---- ");
+}
+static void draw9(unsigned cf, unsigned w, unsigned h, unsigned stride, const uint8_t *data) {
+    unsigned x, y;
+    for (y = 0; y < h; y++, putchar('\\n'))
+        for (x = 0; x < w; x++) {
+            const uint8_t *p = data + y * stride + x * (cf == LV_COLOR_FORMAT_RGB565 ? 2 : 4);
+            if (cf == LV_COLOR_FORMAT_RGB565) {
+                unsigned v = p[0] | p[1] << 8;
+                printf("%04X ", v);
+            } else {
+                pixel(p[2], p[1], p[0], p[3]);
+            }
+        }
+}
+"""
+READERS["\"S:/logo.bin\""] = LVGL9_DRAW + """
+int main(void) {
+    static uint8_t file[65536];
+    FILE *f = fopen("out0.bin", "rb");
+    size_t n = f ? fread(file, 1, sizeof file, f) : 0;
+    if (n < 12 || file[0] != LV_IMAGE_HEADER_MAGIC) return 1;
+    draw9(file[1], file[4] | file[5] << 8, file[6] | file[7] << 8, file[8] | file[9] << 8,
+          file + 12);
+    return 0;
+}
+"""
+READERS["lv_image_set_src"] = LVGL9_DRAW + """
+int main(void) {
+    const lv_image_dsc_t *d = &logo;
+    draw9(d->header.cf, d->header.w, d->header.h, d->header.stride, d->data);
+    return d->data_size == sizeof logo_map ? 0 : 1;
+}
+"""
+READERS["lv_img_set_src"] = """
+int main(void) {
+    const lv_img_dsc_t *d = &logo;
+    unsigned x, y;
+    for (y = 0; y < d->header.h; y++, putchar('\\n'))
+        for (x = 0; x < d->header.w; x++) {
+            const uint8_t *p = d->data + (y * d->header.w + x) * 3;
+            if (p[2] >= 128) printf("%04X ", p[0] | p[1] << 8); else printf("---- ");
+        }
+    return d->header.cf == LV_IMG_CF_TRUE_COLOR_ALPHA ? 0 : 1;
+}
+"""
+LVGL_KINDS = ("\"S:/logo.bin\"", "lv_image_set_src", "lv_img_set_src")
+
 
 def table_rows(readme):
     """(library, call, [command lines]) of the README's table."""
@@ -164,7 +253,7 @@ def expected(where, convert, kind):
             word = "%04X " % ((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
             if kind in ("pushImage",):
                 line += word
-            elif kind in ("drawRGBBitmap", "pushMaskedImage"):
+            elif kind in ("drawRGBBitmap", "pushMaskedImage") + LVGL_KINDS:
                 line += word if alpha[i] >= 128 else "---- "
             else:
                 line += "1" if grey(r, g, b) >= 128 else "0"
@@ -181,23 +270,32 @@ def check_row(convert, library, call, commands):
         picture().save(os.path.join(where, "logo.png"))
         picture().convert("RGB").save(os.path.join(where, "logo.jpg"), quality=90)
         headers = []
-        for command in commands:
+        for number, command in enumerate(commands):
             arguments = shlex.split(command)[1:]
+            binary = "-b" in arguments
             if "-o" not in arguments:
-                arguments = ["-o", f"out{len(headers)}.h"] + arguments
-            headers.append(arguments[arguments.index("-o") + 1])
+                arguments = ["-o", f"out{number}" + (".bin" if binary else ".h")] + arguments
+            if not binary:
+                headers.append(arguments[arguments.index("-o") + 1])
             result = subprocess.run([convert, "-q", *arguments], cwd=where, capture_output=True,
                                     text=True)
             if result.returncode != 0:
                 return [f"{library} {call}: {command} exited {result.returncode}: {result.stderr}"]
-        source = PRELUDE + "".join(f'#include "{h}"\n' for h in headers) + READERS[kind]
+        if kind in LVGL_KINDS:
+            os.mkdir(os.path.join(where, "lvgl"))
+            with open(os.path.join(where, "lvgl", "lvgl.h"), "w") as f:
+                f.write(LVGL_STUB)
+        prelude = PRELUDE + ('#include "lvgl/lvgl.h"\n' if kind in LVGL_KINDS else "")
+        source = prelude + "".join(f'#include "{h}"\n' for h in headers) + READERS[kind]
         with open(os.path.join(where, "read.c"), "w") as f:
             f.write(source)
         result = subprocess.run(["gcc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror",
-                                 "read.c", "-o", "read"], cwd=where, capture_output=True, text=True)
+                                 "-I.", "read.c", "-o", "read"], cwd=where, capture_output=True,
+                                text=True)
         if result.returncode != 0:
             return [f"{library} {call}: the reader does not compile:\n{result.stderr}"]
-        read = subprocess.run([os.path.join(where, "read")], capture_output=True, text=True).stdout
+        read = subprocess.run([os.path.join(where, "read")], cwd=where, capture_output=True,
+                              text=True).stdout
         if kind == "drawJpg":
             with open(os.path.join(where, "logo.jpg"), "rb") as f:
                 want = f.read().hex() + "\n"

@@ -2,7 +2,7 @@
 """--preview decoded back by Pillow and compared with the output's bytes: in
 every format the preview's pixels must be the 8-bit values that the bytes of
 the binary output stand for (a level's bits repeated, grey as grey, a bit as 0
-or 255, --invert's levels flipped), the run's bitmaps top to bottom,
+or 255, --invert's levels flipped, an index its palette entry), the run's bitmaps top to bottom,
 left-aligned, transparent beside the narrower ones, each pixel a K x K block.
 Then the cases that write no preview or fail.
 
@@ -64,16 +64,47 @@ def levels_of(data, fmt, width, height):
     return pixels, size * width * height
 
 
-def expected_canvas(output, fmt, sizes, scale):
+INDEX_BITS = {"index1": 1, "index2": 2, "index4": 4, "index8": 8}
+
+
+def indexed_colours(data, fmt, rgb888, width, height):
+    """An index format's bitmap read back: its palette (RGB565 words, high
+    byte first, or R, G, B), then the indices packed as mono1; each pixel's
+    entry shown as the 8-bit values it stands for, and the bytes it took."""
+    bits, entries = INDEX_BITS[fmt], 1 << INDEX_BITS[fmt]
+    palette = []
+    for i in range(entries):
+        if rgb888:
+            palette.append(list(data[3 * i:3 * i + 3]))
+        else:
+            word = data[2 * i] << 8 | data[2 * i + 1]
+            palette.append([stands_for(word >> 11, 5), stands_for((word >> 5) & 63, 6),
+                            stands_for(word & 31, 5)])
+    at = entries * (3 if rgb888 else 2)
+    row_bytes = (width * bits + 7) // 8
+    shown = []
+    for y in range(height):
+        row = data[at + y * row_bytes:at + (y + 1) * row_bytes]
+        for x in range(width):
+            index = (row[x * bits // 8] >> (8 - bits - x * bits % 8)) & (entries - 1)
+            shown.append(palette[index])
+    return shown, at + row_bytes * height
+
+
+def expected_canvas(output, fmt, sizes, scale, rgb888=False):
     """The preview that the output's bytes call for, as Pillow gives it."""
     widest = max(w for w, _ in sizes)
     canvas = Image.new("RGBA", (widest * scale, sum(h for _, h in sizes) * scale), (0, 0, 0, 0))
     top = at = 0
     for width, height in sizes:
-        pixels, used = levels_of(output[at:], fmt, width, height)
+        if fmt in INDEX_BITS:
+            pixels, used = indexed_colours(output[at:], fmt, rgb888, width, height)
+        else:
+            pixels, used = levels_of(output[at:], fmt, width, height)
         at += used
         for i, levels in enumerate(pixels):
-            shown = [stands_for(q, b) for q, b in zip(levels, FORMATS[fmt])]
+            shown = levels if fmt in INDEX_BITS else \
+                [stands_for(q, b) for q, b in zip(levels, FORMATS[fmt])]
             colour = tuple(shown * 3 if len(shown) == 1 else shown) + (255,)
             x, y = i % width, i // width
             canvas.paste(colour, (x * scale, (top + y) * scale,
@@ -133,6 +164,12 @@ def main():
                 cases.append((fmt, ["--invert", "--resize", "7x"], [
                     (path, 7, max(1, (2 * h * 7 + w) // (2 * w))) for path, w, h in inputs], 2))
         cases.append(("rgb565", ["--dither", "floyd-steinberg"], inputs, 16))
+        # Palettes that hold every colour (index8) and quantised ones, dithered.
+        cases.append(("index8", ["--palette", "rgb888"], inputs, 1))
+        cases.append(("index4", ["--dither", "floyd-steinberg"], inputs, 2))
+        cases.append(("index2", ["--dither", "bayer4", "--palette", "rgb888"], inputs, 1))
+        cases.append(("index1", ["--resize", "7x"], [
+            (path, 7, max(1, (2 * h * 7 + w) // (2 * w))) for path, w, h in inputs], 1))
         for fmt, extra, files, scale in cases:
             output = os.path.join(where, "out.dat")
             preview = os.path.join(where, "preview.png")
@@ -148,7 +185,8 @@ def main():
                 fail(f"{label}: exit {result.returncode} {result.stderr.strip()}")
                 continue
             with open(output, "rb") as f:
-                wanted = expected_canvas(f.read(), fmt, [(w, h) for _, w, h in files], scale)
+                wanted = expected_canvas(f.read(), fmt, [(w, h) for _, w, h in files], scale,
+                                         "rgb888" in extra)
             got = Image.open(preview)
             if got.mode != "RGBA" or got.size != wanted.size or \
                     got.tobytes() != wanted.tobytes():

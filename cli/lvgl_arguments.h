@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "state/lvgl_options.h"
+
+namespace kestrin::cli {
+
+// The LVGL image's options as given; resolved once every option is read,
+// since --cf's names depend on --lvgl wherever it stands.
+struct LvglArguments {
+    int Version = 0;
+    std::string Cf;  // empty: not given
+    std::optional<int> StrideAlign;
+    std::optional<LvglCompression> Compression;
+    std::optional<LvglColorDepth> ColorDepth;
+};
+
+enum LvglOptionId : int {
+    kLvglOption = 0x200,
+    kCfOption,
+    kStrideAlignOption,
+    kCompressOption,
+    kColorDepthOption,
+};
+
+// Whether `option` is one of them.
+inline bool IsLvglOption(int option) {
+    return option >= kLvglOption && option <= kColorDepthOption;
+}
+
+// Takes one LVGL option's argument. Returns the usage error, or empty.
+std::string TakeLvglOption(int option, const char* argument, LvglArguments& lvgl);
+
+// What the other options say beside them.
+struct LvglSurroundings {
+    bool HeaderMode = true;
+    bool PixelOptions =
+        false;  // -f, -m, -c, --style, --words, --invert, --bit-order, --pages, --threshold
+    bool ChangesPicture = false;  // --background, --frames, --rotate, --flip, --resize, --dither
+    bool Preview = false;
+    bool Dither = false;
+};
+
+// The options resolved, or the usage error when they do not fit together.
+std::string ResolveLvgl(const LvglArguments& given, const LvglSurroundings& around,
+                        LvglOptions& lvgl);
+
+}  // namespace kestrin::cli

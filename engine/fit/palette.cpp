@@ -1,0 +1,524 @@
+#include "fit/palette.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <vector>
+
+namespace kestrin {
+
+namespace {
+
+using Rgba = std::array<std::int32_t, 4>;
+
+std::uint32_t KeyOf(const std::uint8_t* pixel) {
+    return std::uint32_t{pixel[0]} | std::uint32_t{pixel[1]} << 8 | std::uint32_t{pixel[2]} << 16 |
+           std::uint32_t{pixel[3]} << 24;
+}
+
+PaletteEntry EntryOf(std::uint32_t key) {
+    return {static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8),
+            static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 24)};
+}
+
+// The picture's colours in order of first appearance, as long as there are
+// no more than `size`; an open-addressed set twice the palette's size or
+// more keeps the scan to one probe or two a pixel.
+bool ExactColours(const Picture& picture, int size, Palette& palette) {
+    constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    std::size_t slots = 16;
+    while (slots < std::size_t(size) * 4) {
+        slots *= 2;
+    }
+    std::vector<std::uint64_t> set(slots, kEmpty);
+    const std::uint8_t* pixel = picture.Rgba.data();
+    const std::uint8_t* end = pixel + picture.Rgba.size();
+    std::uint32_t last = 0;
+    bool any = false;
+    for (; pixel != end; pixel += 4) {
+        const std::uint32_t key = KeyOf(pixel);
+        if (any && key == last) {
+            continue;
+        }
+        any = true;
+        last = key;
+        std::size_t slot = (key * 2654435761u) & (slots - 1);
+        while (set[slot] != kEmpty && set[slot] != key) {
+            slot = (slot + 1) & (slots - 1);
+        }
+        if (set[slot] == key) {
+            continue;
+        }
+        if (palette.Size == size) {
+            return false;
+        }
+        set[slot] = key;
+        palette.Entries[std::size_t(palette.Size++)] = EntryOf(key);
+    }
+    return true;
+}
+
+// One colour of the histogram and how many pixels have it.
+struct Colour {
+    std::array<std::uint8_t, 4> Channel;
+    std::uint32_t Count;
+};
+
+// Every colour of the picture once, by a radix sort of the pixels' keys.
+std::vector<Colour> Histogram(const Picture& picture) {
+    const std::size_t n = std::size_t(picture.PixelCount());
+    std::vector<std::uint32_t> keys(n);
+    std::vector<std::uint32_t> sorted(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = KeyOf(picture.Rgba.data() + i * 4);
+    }
+    std::vector<std::uint32_t> counts(65536);
+    for (int shift = 0; shift < 32; shift += 16) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (std::uint32_t key : keys) {
+            ++counts[(key >> shift) & 0xFFFF];
+        }
+        std::uint32_t sum = 0;
+        for (std::uint32_t& count : counts) {
+            const std::uint32_t here = count;
+            count = sum;
+            sum += here;
+        }
+        for (std::uint32_t key : keys) {
+            sorted[counts[(key >> shift) & 0xFFFF]++] = key;
+        }
+        keys.swap(sorted);
+    }
+    std::vector<Colour> colours;
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && keys[j] == keys[i]) {
+            ++j;
+        }
+        const PaletteEntry entry = EntryOf(keys[i]);
+        colours.push_back(
+            {{entry.R, entry.G, entry.B, entry.A}, static_cast<std::uint32_t>(j - i)});
+        i = j;
+    }
+    return colours;
+}
+
+// A box of the median cut: a run of the histogram with its pixel count, sums
+// and sums of squares per channel. Its error is the sum of squared distances
+// to its mean, with the mean's square floored, so that every machine ranks
+// boxes alike.
+struct Box {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    std::int64_t Weight = 0;
+    std::array<std::int64_t, 4> Sum{};
+    std::array<std::int64_t, 4> Squares{};
+
+    std::int64_t ChannelError(int c) const { return Squares[c] - Sum[c] * Sum[c] / Weight; }
+    std::int64_t Error() const {
+        return ChannelError(0) + ChannelError(1) + ChannelError(2) + ChannelError(3);
+    }
+};
+
+Box BoxOf(const std::vector<Colour>& colours, std::size_t begin, std::size_t end) {
+    Box box;
+    box.Begin = begin;
+    box.End = end;
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::int64_t w = colours[i].Count;
+        box.Weight += w;
+        for (int c = 0; c < 4; ++c) {
+            const std::int64_t v = colours[i].Channel[c];
+            box.Sum[c] += w * v;
+            box.Squares[c] += w * v * v;
+        }
+    }
+    return box;
+}
+
+// Sorts a box's colours by one channel (counting sort, stable) and splits
+// it where the two halves' errors over all channels are least: where the
+// sum of (sum² / weight) of the halves is greatest.
+std::size_t SplitPoint(std::vector<Colour>& colours, std::vector<Colour>& scratch, const Box& box,
+                       int axis) {
+    std::array<std::size_t, 257> start{};
+    for (std::size_t i = box.Begin; i < box.End; ++i) {
+        ++start[colours[i].Channel[axis] + 1u];
+    }
+    for (int v = 0; v < 256; ++v) {
+        start[v + 1] += start[v];
+    }
+    scratch.resize(box.End - box.Begin);
+    for (std::size_t i = box.Begin; i < box.End; ++i) {
+        scratch[start[colours[i].Channel[axis]]++] = colours[i];
+    }
+    std::copy(scratch.begin(), scratch.end(), colours.begin() + std::ptrdiff_t(box.Begin));
+
+    std::size_t best = box.Begin + 1;
+    std::int64_t bestScore = -1;
+    std::int64_t weight = 0;
+    std::array<std::int64_t, 4> sum{};
+    for (std::size_t i = box.Begin; i + 1 < box.End; ++i) {
+        const std::int64_t w = colours[i].Count;
+        weight += w;
+        for (int c = 0; c < 4; ++c) {
+            sum[c] += w * colours[i].Channel[c];
+        }
+        if (colours[i].Channel[axis] == colours[i + 1].Channel[axis]) {
+            continue;
+        }
+        const std::int64_t rest = box.Weight - weight;
+        std::int64_t score = 0;
+        for (int c = 0; c < 4; ++c) {
+            const std::int64_t other = box.Sum[c] - sum[c];
+            score += sum[c] * sum[c] / weight + other * other / rest;
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            best = i + 1;
+        }
+    }
+    return best;
+}
+
+PaletteEntry MeanOf(const std::array<std::int64_t, 4>& sum, std::int64_t weight) {
+    std::array<std::uint8_t, 4> mean{};
+    for (int c = 0; c < 4; ++c) {
+        mean[c] = static_cast<std::uint8_t>((sum[c] + weight / 2) / weight);
+    }
+    return {mean[0], mean[1], mean[2], mean[3]};
+}
+
+// Splits the box with the greatest error, along its channel of greatest
+// error, until there are `size` boxes; each box's mean is an entry.
+Palette MedianCut(std::vector<Colour>& colours, int size) {
+    std::vector<Box> boxes = {BoxOf(colours, 0, colours.size())};
+    std::vector<std::int64_t> errors = {boxes[0].Error()};
+    std::vector<Colour> scratch;
+    while (boxes.size() < std::size_t(size)) {
+        std::size_t chosen = boxes.size();
+        std::int64_t most = 0;
+        for (std::size_t b = 0; b < boxes.size(); ++b) {
+            if (errors[b] > most) {
+                most = errors[b];
+                chosen = b;
+            }
+        }
+        if (chosen == boxes.size()) {
+            break;
+        }
+        const Box box = boxes[chosen];
+        int axis = 0;
+        for (int c = 1; c < 4; ++c) {
+            if (box.ChannelError(c) > box.ChannelError(axis)) {
+                axis = c;
+            }
+        }
+        const std::size_t split = SplitPoint(colours, scratch, box, axis);
+        boxes[chosen] = BoxOf(colours, box.Begin, split);
+        errors[chosen] = boxes[chosen].Error();
+        boxes.push_back(BoxOf(colours, split, box.End));
+        errors.push_back(boxes.back().Error());
+    }
+    Palette palette;
+    for (const Box& box : boxes) {
+        palette.Entries[std::size_t(palette.Size++)] = MeanOf(box.Sum, box.Weight);
+    }
+    return palette;
+}
+
+// The nearest palette entry of a colour. The entries are kept sorted by
+// green, and the search walks out from the colour's green in both directions
+// until the green difference alone is farther than the best entry found.
+class NearestEntry {
+  public:
+    explicit NearestEntry(const Palette& palette) {
+        order_.resize(std::size_t(palette.Size));
+        for (int i = 0; i < palette.Size; ++i) {
+            const PaletteEntry& e = palette.Entries[std::size_t(i)];
+            order_[std::size_t(i)] = {e.G, e.R, e.B, e.A, i};
+        }
+        std::stable_sort(order_.begin(), order_.end(),
+                         [](const Sorted& a, const Sorted& b) { return a.G < b.G; });
+        std::size_t k = 0;
+        for (int g = 0; g < 256; ++g) {
+            while (k < order_.size() && order_[k].G < g) {
+                ++k;
+            }
+            start_[std::size_t(g)] = static_cast<std::int32_t>(k);
+        }
+    }
+
+    int Find(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a) const {
+        const auto n = static_cast<std::int32_t>(order_.size());
+        std::int32_t best = 0x7FFFFFFF;
+        int bestIndex = 0;
+        const auto consider = [&](const Sorted& e) {
+            const std::int32_t dr = e.R - r;
+            const std::int32_t dg = e.G - g;
+            const std::int32_t db = e.B - b;
+            const std::int32_t da = e.A - a;
+            const std::int32_t d = dr * dr + dg * dg + db * db + da * da;
+            if (d < best || (d == best && e.Index < bestIndex)) {
+                best = d;
+                bestIndex = e.Index;
+            }
+        };
+        std::int32_t up = start_[std::size_t(g)];
+        std::int32_t down = up - 1;
+        while (up < n || down >= 0) {
+            if (up < n) {
+                const std::int32_t dg = order_[std::size_t(up)].G - g;
+                if (dg * dg > best) {
+                    up = n;
+                } else {
+                    consider(order_[std::size_t(up++)]);
+                }
+            }
+            if (down >= 0) {
+                const std::int32_t dg = g - order_[std::size_t(down)].G;
+                if (dg * dg > best) {
+                    down = -1;
+                } else {
+                    consider(order_[std::size_t(down--)]);
+                }
+            }
+        }
+        return bestIndex;
+    }
+
+  private:
+    struct Sorted {
+        std::int32_t G, R, B, A;
+        int Index;
+    };
+    std::vector<Sorted> order_;
+    std::array<std::int32_t, 256> start_{};
+};
+
+// Lloyd's passes over the histogram: each colour to its nearest entry, each
+// entry to the rounded mean of its colours (an entry no colour chose stays).
+void Refine(const std::vector<Colour>& colours, Palette& palette, int passes) {
+    for (int pass = 0; pass < passes; ++pass) {
+        const NearestEntry nearest(palette);
+        std::vector<std::int64_t> weight(std::size_t(palette.Size), 0);
+        std::vector<std::array<std::int64_t, 4>> sum(std::size_t(palette.Size));
+        for (const Colour& colour : colours) {
+            const auto& ch = colour.Channel;
+            const auto i = std::size_t(nearest.Find(ch[0], ch[1], ch[2], ch[3]));
+            weight[i] += colour.Count;
+            for (int c = 0; c < 4; ++c) {
+                sum[i][c] += std::int64_t{colour.Count} * ch[c];
+            }
+        }
+        bool moved = false;
+        for (std::size_t i = 0; i < std::size_t(palette.Size); ++i) {
+            if (weight[i] == 0) {
+                continue;
+            }
+            const PaletteEntry mean = MeanOf(sum[i], weight[i]);
+            moved = moved || !(mean == palette.Entries[i]);
+            palette.Entries[i] = mean;
+        }
+        if (!moved) {
+            break;
+        }
+    }
+}
+
+constexpr int kRefinePasses = 4;
+
+// Remembers the entries found for recent colours: pictures repeat colours,
+// and dithered ones still often enough.
+class CachedNearest {
+  public:
+    explicit CachedNearest(const Palette& palette) : nearest_(palette), cache_(kSlots, 0) {}
+
+    int Find(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a) {
+        const std::uint32_t key = std::uint32_t(r) | std::uint32_t(g) << 8 |
+                                  std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
+        std::uint64_t& slot = cache_[(key * 2654435761u) >> (32 - kBits)];
+        const std::uint64_t tag = std::uint64_t{key} << 9 | 0x100;
+        if ((slot & ~std::uint64_t{0xFF}) == tag) {
+            return static_cast<int>(slot & 0xFF);
+        }
+        const int index = nearest_.Find(r, g, b, a);
+        slot = tag | static_cast<std::uint64_t>(index);
+        return index;
+    }
+
+  private:
+    static constexpr int kBits = 15;
+    static constexpr std::size_t kSlots = std::size_t{1} << kBits;
+    NearestEntry nearest_;
+    std::vector<std::uint64_t> cache_;
+};
+
+void IndexPlain(const Picture& picture, CachedNearest& nearest, std::uint8_t* indices) {
+    const std::uint8_t* pixel = picture.Rgba.data();
+    const std::uint8_t* end = pixel + picture.Rgba.size();
+    for (; pixel != end; pixel += 4) {
+        *indices++ =
+            static_cast<std::uint8_t>(nearest.Find(pixel[0], pixel[1], pixel[2], pixel[3]));
+    }
+}
+
+// Error diffusion as the channel formats do it (Floyd and Steinberg in
+// sixteenths, Atkinson in eighths, t = D·v + A, v' = (t + D/2) >> log2 D
+// clamped), on red, green and blue at once, the level being the nearest
+// entry's channel.
+template <Dither kMethod>
+void IndexDiffused(const Picture& picture, const Palette& palette, CachedNearest& nearest,
+                   std::uint8_t* indices) {
+    constexpr bool kFloydSteinberg = kMethod == Dither::FloydSteinberg;
+    constexpr int kShift = kFloydSteinberg ? 4 : 3;
+    constexpr std::int32_t kHalf = (1 << kShift) / 2;
+    const std::int32_t width = picture.Width;
+    // Three rows (this one and two below), each with room for one position
+    // left and two right of the picture, three channels a position.
+    std::array<std::vector<std::int32_t>, 3> carried;
+    for (auto& row : carried) {
+        row.assign((std::size_t(width) + 3) * 3, 0);
+    }
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
+        const std::uint8_t* pixel = picture.Row(y);
+        const std::int32_t* here = carried[0].data() + 3;
+        std::int32_t* below = carried[1].data() + 3;
+        std::int32_t* twoBelow = carried[2].data() + 3;
+        Rgba right{}, farRight{}, belowLeft{}, belowHere{};
+        for (std::int32_t x = 0; x < width; ++x, pixel += 4) {
+            Rgba v{};
+            for (int c = 0; c < 3; ++c) {
+                const std::int32_t t = (pixel[c] << kShift) + here[3 * x + c] + right[c];
+                v[c] = std::clamp((t + kHalf) >> kShift, 0, 255);
+            }
+            const int index = nearest.Find(v[0], v[1], v[2], pixel[3]);
+            *indices++ = static_cast<std::uint8_t>(index);
+            const PaletteEntry& chosen = palette.Entries[std::size_t(index)];
+            const Rgba level = {chosen.R, chosen.G, chosen.B, 0};
+            for (int c = 0; c < 3; ++c) {
+                const std::int32_t e = v[c] - level[c];
+                if constexpr (kFloydSteinberg) {
+                    right[c] = 7 * e;
+                    below[3 * (x - 1) + c] += belowLeft[c] + 3 * e;
+                    belowLeft[c] = belowHere[c] + 5 * e;
+                    belowHere[c] = e;
+                } else {
+                    right[c] = farRight[c] + e;
+                    farRight[c] = e;
+                    below[3 * (x - 1) + c] += belowLeft[c] + e;
+                    belowLeft[c] = belowHere[c] + e;
+                    belowHere[c] = e;
+                    twoBelow[3 * x + c] += e;
+                }
+            }
+        }
+        for (int c = 0; c < 3; ++c) {
+            below[3 * (width - 1) + c] += belowLeft[c];
+        }
+        std::rotate(carried.begin(), carried.begin() + 1, carried.end());
+        std::fill(carried[2].begin(), carried[2].end(), 0);
+    }
+}
+
+// The spread of ordered dither against a palette: the median, over the
+// entries, of the largest channel difference to the nearest other entry,
+// so the pattern is as coarse as the palette's own steps.
+std::int32_t BayerSpread(const Palette& palette) {
+    std::vector<std::int32_t> steps;
+    for (int i = 0; i < palette.Size; ++i) {
+        const PaletteEntry& a = palette.Entries[std::size_t(i)];
+        std::int32_t best = 0x7FFFFFFF;
+        std::int32_t step = 0;
+        for (int j = 0; j < palette.Size; ++j) {
+            if (j == i) {
+                continue;
+            }
+            const PaletteEntry& b = palette.Entries[std::size_t(j)];
+            const Rgba d = {a.R - b.R, a.G - b.G, a.B - b.B, a.A - b.A};
+            const std::int32_t distance = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
+            if (distance < best) {
+                best = distance;
+                step = std::max({std::abs(d[0]), std::abs(d[1]), std::abs(d[2])});
+            }
+        }
+        steps.push_back(step);
+    }
+    std::sort(steps.begin(), steps.end());
+    return std::max<std::int32_t>(2, steps[steps.size() / 2]);
+}
+
+void IndexOrdered(const Picture& picture, const Palette& palette, std::int32_t tile,
+                  CachedNearest& nearest, std::uint8_t* indices) {
+    // The N x N Bayer matrix, B2n = [[4Bn, 4Bn+2], [4Bn+3, 4Bn+1]], as
+    // offsets floor((2·B + 1)·s / 2N²) − s/2, as the channel formats take it.
+    std::vector<std::int32_t> matrix = {0};
+    for (std::int32_t size = 1; size < tile; size *= 2) {
+        std::vector<std::int32_t> next(std::size_t(4) * size * size);
+        const std::int32_t corner[2][2] = {{0, 2}, {3, 1}};
+        for (std::int32_t y = 0; y < 2 * size; ++y) {
+            for (std::int32_t x = 0; x < 2 * size; ++x) {
+                next[std::size_t(y) * 2 * size + x] =
+                    4 * matrix[std::size_t(y % size) * size + x % size] +
+                    corner[y / size][x / size];
+            }
+        }
+        matrix = std::move(next);
+    }
+    const std::int32_t s = BayerSpread(palette);
+    for (std::int32_t& offset : matrix) {
+        offset = (2 * offset + 1) * s / (2 * tile * tile) - s / 2;
+    }
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
+        const std::uint8_t* pixel = picture.Row(y);
+        const std::int32_t* offsets = matrix.data() + std::size_t(y % tile) * tile;
+        for (std::int32_t x = 0; x < picture.Width; ++x, pixel += 4) {
+            const std::int32_t o = offsets[x % tile];
+            *indices++ = static_cast<std::uint8_t>(
+                nearest.Find(std::clamp(pixel[0] + o, 0, 255), std::clamp(pixel[1] + o, 0, 255),
+                             std::clamp(pixel[2] + o, 0, 255), pixel[3]));
+        }
+    }
+}
+
+}  // namespace
+
+Palette ChoosePalette(const Picture& picture, int size) {
+    size = std::clamp(size, 1, 256);
+    Palette exact;
+    if (ExactColours(picture, size, exact)) {
+        exact.Exact = true;
+        return exact;
+    }
+    std::vector<Colour> colours = Histogram(picture);
+    Palette palette = MedianCut(colours, size);
+    Refine(colours, palette, kRefinePasses);
+    return palette;
+}
+
+void IndexPixels(const Picture& picture, const Palette& palette, Dither method,
+                 std::uint8_t* indices) {
+    CachedNearest nearest(palette);
+    if (palette.Exact || palette.Size < 2) {
+        method = Dither::None;
+    }
+    switch (method) {
+        case Dither::FloydSteinberg:
+            IndexDiffused<Dither::FloydSteinberg>(picture, palette, nearest, indices);
+            break;
+        case Dither::Atkinson:
+            IndexDiffused<Dither::Atkinson>(picture, palette, nearest, indices);
+            break;
+        case Dither::Bayer4:
+            IndexOrdered(picture, palette, 4, nearest, indices);
+            break;
+        case Dither::Bayer8:
+            IndexOrdered(picture, palette, 8, nearest, indices);
+            break;
+        case Dither::None:
+            IndexPlain(picture, nearest, indices);
+            break;
+    }
+}
+
+}  // namespace kestrin

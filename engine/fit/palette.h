@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "state/palette.h"
+#include "state/picture.h"
+#include "state/picture_options.h"
+
+namespace kestrin {
+
+// The palette of at most `size` colours (1 to 256) for a fitted picture,
+// comparing all four channels, so that transparent pixels of different colours
+// stay apart for the formats that keep them (a format without alpha passes a
+// picture made opaque). A picture with no more than `size` colours gets
+// exactly those, in the order they first appear reading rows from the top,
+// each row left to right: that order is the one a user can predict and test
+// against. Any other picture is quantised: variance-driven median cut over
+// its colour histogram, then a few k-means passes, all on integers, so that
+// every machine chooses the same palette.
+Palette ChoosePalette(const Picture& picture, int size);
+
+// Each pixel's palette index, top row first, each row left to right, one
+// byte a pixel (Width·Height of them). The nearest entry is the one with the
+// least squared distance over R, G, B and A, the lowest index on a tie.
+// Dithering works on the colour channels against the palette's colours and
+// never moves alpha, so transparency stays as sharp as the picture's; an
+// exact palette is never dithered.
+void IndexPixels(const Picture& picture, const Palette& palette, Dither method,
+                 std::uint8_t* indices);
+
+}  // namespace kestrin

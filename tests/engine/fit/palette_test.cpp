@@ -1,0 +1,106 @@
+// Palettes: the exact colours of a small picture in the order they appear,
+// a quantised palette that stays within its size and indexes each pixel to
+// its nearest entry, and dithering that leaves alpha alone.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fit/palette.h"
+
+namespace kestrin::testing {
+namespace {
+
+Picture PictureOf(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& rgba) {
+    Picture picture;
+    picture.Width = width;
+    picture.Height = height;
+    picture.HasAlpha = true;
+    for (std::uint32_t value : rgba) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            picture.Rgba.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    }
+    return picture;
+}
+
+std::vector<std::uint8_t> Indices(const Picture& picture, const Palette& palette, Dither method) {
+    std::vector<std::uint8_t> indices(std::size_t(picture.PixelCount()), 0xEE);
+    IndexPixels(picture, palette, method, indices.data());
+    return indices;
+}
+
+TEST(PaletteTest, ExactColoursInOrderOfFirstAppearanceAlphaIncluded) {
+    // Two transparent pixels of different colours stay two entries.
+    const Picture picture = PictureOf(3, 2,
+                                      {0xFF000080, 0x00FF00FF, 0xFF000080,  //
+                                       0x00000000, 0xFFFFFF00, 0x00FF00FF});
+    const Palette palette = ChoosePalette(picture, 4);
+    ASSERT_EQ(palette.Size, 4);
+    EXPECT_TRUE(palette.Exact);
+    EXPECT_EQ(palette.Entries[0], (PaletteEntry{0xFF, 0x00, 0x00, 0x80}));
+    EXPECT_EQ(palette.Entries[1], (PaletteEntry{0x00, 0xFF, 0x00, 0xFF}));
+    EXPECT_EQ(palette.Entries[2], (PaletteEntry{0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(palette.Entries[3], (PaletteEntry{0xFF, 0xFF, 0xFF, 0x00}));
+    EXPECT_EQ(palette.Entries[4], PaletteEntry{});
+    for (Dither method : {Dither::None, Dither::FloydSteinberg, Dither::Bayer8}) {
+        EXPECT_EQ(Indices(picture, palette, method), (std::vector<std::uint8_t>{0, 1, 0, 2, 3, 1}));
+    }
+}
+
+// A ramp of 64 greys into 4 entries: no entry wasted, each pixel indexed to
+// its nearest entry without dither, and with Floyd-Steinberg the ramp's mean
+// kept while alpha picks only entries of its own alpha.
+TEST(PaletteTest, QuantisedRampUsesEveryEntryAndIndexesNearest) {
+    std::vector<std::uint32_t> ramp;
+    for (std::uint32_t v = 0; v < 256; v += 4) {
+        ramp.push_back(v << 24 | v << 16 | v << 8 | 0xFF);
+    }
+    const Picture picture = PictureOf(64, 1, ramp);
+    const Palette palette = ChoosePalette(picture, 4);
+    ASSERT_EQ(palette.Size, 4);
+    EXPECT_FALSE(palette.Exact);
+    const std::vector<std::uint8_t> plain = Indices(picture, palette, Dither::None);
+    for (std::size_t x = 0; x < plain.size(); ++x) {
+        const int v = int(x) * 4;
+        int best = 1 << 30;
+        for (int i = 0; i < 4; ++i) {
+            const int d = palette.Entries[std::size_t(i)].G - v;
+            best = std::min(best, 3 * d * d);
+        }
+        const PaletteEntry& chosen = palette.Entries[plain[x]];
+        EXPECT_EQ(3 * (chosen.G - v) * (chosen.G - v), best) << x;
+        EXPECT_EQ(chosen.A, 0xFF);
+    }
+    long wanted = 0;
+    long shown = 0;
+    for (std::uint8_t index : Indices(picture, palette, Dither::FloydSteinberg)) {
+        shown += palette.Entries[index].G;
+    }
+    for (std::uint32_t v = 0; v < 256; v += 4) {
+        wanted += v;
+    }
+    EXPECT_NEAR(double(shown) / 64, double(wanted) / 64, 8.0);
+}
+
+TEST(PaletteTest, DitherNeverMovesAlpha) {
+    // Half transparent, half opaque, in colours the palette cannot hold.
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        const std::uint32_t v = i * 4;
+        pixels.push_back(v << 24 | (255 - v) << 16 | (v / 2) << 8 | (i % 2 ? 0xFF : 0x00));
+    }
+    const Picture picture = PictureOf(8, 8, pixels);
+    const Palette palette = ChoosePalette(picture, 8);
+    for (Dither method :
+         {Dither::None, Dither::FloydSteinberg, Dither::Atkinson, Dither::Bayer4, Dither::Bayer8}) {
+        const std::vector<std::uint8_t> indices = Indices(picture, palette, method);
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            ASSERT_LT(indices[i], palette.Size);
+            EXPECT_EQ(palette.Entries[indices[i]].A, i % 2 ? 0xFF : 0x00) << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrin::testing

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the small LVGL project (tests/examples/lvgl-image) with CMake
+# against kestrin-convert's build tree, and checks what an LVGL developer
+# relies on: kestrin_add_lvgl_image makes the C files at build time and adds
+# them to the target, the descriptors carry the names, versions, formats and
+# options asked for, a second build does nothing, and a touched picture
+# makes its C files again (only those) and relinks.
+#
+# Usage: lvgl-image-check.sh PROJECT_SOURCE KESTRIN_BUILD
+set -euo pipefail
+
+project_source=$(cd "$1" && pwd)
+kestrin_build=$(cd "$2" && pwd)
+cmake=${CMAKE:-cmake}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$project_source" "$work/src"
+export LC_ALL=C
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+"$cmake" -S "$work/src" -B "$work/build" -G "Unix Makefiles" \
+    -DKestrinConvert_DIR="$kestrin_build" >/dev/null
+build() {
+    "$cmake" --build "$work/build" 2>&1
+}
+
+output=$(build) || { echo "$output"; fail "first build"; }
+for image in logo icons old; do
+    grep -q "Converting pictures into the LVGL image $image.c" <<<"$output" ||
+        fail "$image.c not generated"
+done
+shown=$("$work/build/show")
+expected="logo: LVGL 9 cf 0x12 flags 0x00 11x3 stride 22, 66 bytes
+icons_odd: LVGL 9 cf 0x09 flags 0x08 11x3 stride 8, ICONS_ODD bytes
+icons_tall: LVGL 9 cf 0x09 flags 0x08 5x10 stride 4, ICONS_TALL bytes
+old: LVGL 8 cf 4 5x10, 100 bytes"
+# The compressed sizes are the encoder's; the rest is fixed by the layout.
+shown_fixed=$(sed -E 's/stride ([0-9]+), [0-9]+ bytes$/stride \1, N bytes/' <<<"$shown")
+expected_fixed=$(sed -E 's/stride ([0-9]+), [A-Z0-9_]+ bytes$/stride \1, N bytes/' <<<"$expected")
+[[ $shown_fixed == "$expected_fixed" ]] || fail "the program shows
+$shown
+expected
+$expected"
+
+output=$(build) || { echo "$output"; fail "second build"; }
+if grep -Eq 'Converting|Building|Linking' <<<"$output"; then
+    echo "$output"
+    fail "a second build without changes did work"
+fi
+
+touch "$work/stamp"
+until [[ $work/src/images/tall.bmp -nt $work/build/old.c ]]; do
+    sleep 0.01
+    touch "$work/src/images/tall.bmp"
+done
+output=$(build) || { echo "$output"; fail "build after touching a picture"; }
+grep -q 'LVGL image old.c' <<<"$output" || fail "old.c not made again"
+grep -q 'LVGL image icons.c' <<<"$output" || fail "icons.c not made again"
+grep -q 'LVGL image logo.c' <<<"$output" && fail "logo.c made again as well"
+[[ $work/build/show -nt $work/stamp ]] || fail "the program was not linked again"
+echo "LVGL images: built, rebuilt nothing, made again and relinked after a touch"

@@ -1,0 +1,31 @@
+/* The descriptor types of LVGL 9 and 8 that the converted images use. */
+#include <stddef.h>
+#include <stdint.h>
+
+#define LV_IMAGE_HEADER_MAGIC 0x19
+#define LV_IMAGE_FLAGS_PREMULTIPLIED 0x01
+#define LV_IMAGE_FLAGS_COMPRESSED 0x08
+enum { LV_COLOR_FORMAT_I4 = 0x09, LV_COLOR_FORMAT_RGB565 = 0x12 };
+typedef struct {
+    uint32_t magic : 8, cf : 8, flags : 16, w : 16, h : 16, stride : 16, reserved_2 : 16;
+} lv_image_header_t;
+typedef struct {
+    lv_image_header_t header;
+    uint32_t data_size;
+    const uint8_t* data;
+    const void* reserved;
+    const void* reserved_2;
+} lv_image_dsc_t;
+
+#define LV_COLOR_DEPTH 16
+#define LV_COLOR_16_SWAP 0
+#define LV_COLOR_SIZE 16
+enum { LV_IMG_CF_TRUE_COLOR = 4 };
+typedef struct {
+    uint32_t cf : 5, always_zero : 3, reserved : 2, w : 11, h : 11;
+} lv_img_header_t;
+typedef struct {
+    lv_img_header_t header;
+    uint32_t data_size;
+    const uint8_t* data;
+} lv_img_dsc_t;

@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""The index formats' palettes and indices, modelled from their rules alone
+and the slow, literal way (every colour compared with every entry, the boxes
+sorted whole, the carried errors kept per position), so that the model shares
+no shortcut with kestrin-convert:
+
+- the picture laid over the background is taken as opaque;
+- no more colours than 2^N: exactly those, in order of first appearance;
+- else a median cut over the colour histogram (colours in ascending order of
+  R + 256 G + 65536 B + 2^24 A): the box of greatest error is split (the
+  first on a tie), along its channel of greatest error, where the sums of
+  floor(sum^2 / weight) over the four channels of both halves are greatest;
+  an error is sum of squares - floor(sum^2 / weight); each box's rounded mean
+  is an entry; then up to four k-means passes over the histogram;
+- the nearest entry: least squared distance over R, G, B, A, lowest index on
+  a tie; dithering against the palette on R, G and B, as the channel formats
+  carry errors; ordered dither with the spread the median (over the entries)
+  of the largest channel difference to the nearest other entry, at least 2.
+
+Usage: palette_model.py --write-dither DIR   the expected files of every
+dither in every index format, --palette rgb888, for the 37 x 23 picture"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fitting_model import bayer, dither_picture  # noqa: E402
+
+DITHERS = ["none", "floyd-steinberg", "atkinson", "bayer4", "bayer8"]
+BITS = {"index1": 1, "index2": 2, "index4": 4, "index8": 8}
+
+
+def distance(a, b):
+    return sum((p - q) ** 2 for p, q in zip(a, b))
+
+
+def nearest(palette, colour):
+    return min(range(len(palette)), key=lambda i: (distance(palette[i], colour), i))
+
+
+def error_of(weight, sums, squares, c):
+    return squares[c] - sums[c] ** 2 // weight
+
+
+def stats(colours):
+    weight = sum(n for _, n in colours)
+    sums = [sum(n * c[k] for c, n in colours) for k in range(4)]
+    squares = [sum(n * c[k] ** 2 for c, n in colours) for k in range(4)]
+    return weight, sums, squares
+
+
+def box_error(colours):
+    weight, sums, squares = stats(colours)
+    return sum(error_of(weight, sums, squares, c) for c in range(4))
+
+
+def mean(colours):
+    weight, sums, _ = stats(colours)
+    return tuple((s + weight // 2) // weight for s in sums)
+
+
+def split(colours):
+    weight, sums, squares = stats(colours)
+    errors = [error_of(weight, sums, squares, c) for c in range(4)]
+    axis = errors.index(max(errors))
+    colours = sorted(colours, key=lambda cn: cn[0][axis])
+    best, best_score = 1, -1
+    for k in range(1, len(colours)):
+        if colours[k - 1][0][axis] == colours[k][0][axis]:
+            continue
+        left, right = stats(colours[:k]), stats(colours[k:])
+        score = sum(left[1][c] ** 2 // left[0] + right[1][c] ** 2 // right[0] for c in range(4))
+        if score > best_score:
+            best, best_score = k, score
+    return colours[:best], colours[best:]
+
+
+def choose_palette(pixels, size):
+    seen = []
+    for p in pixels:
+        if p not in seen:
+            seen.append(p)
+            if len(seen) > size:
+                break
+    if len(seen) <= size:
+        return seen, True
+    counts = {}
+    for p in pixels:
+        counts[p] = counts.get(p, 0) + 1
+    histogram = sorted(counts.items(), key=lambda cn: cn[0][0] | cn[0][1] << 8 |
+                       cn[0][2] << 16 | cn[0][3] << 24)
+    boxes = [histogram]
+    while len(boxes) < size:
+        errors = [box_error(box) for box in boxes]
+        if max(errors) <= 0:
+            break
+        chosen = errors.index(max(errors))
+        boxes[chosen], right = split(boxes[chosen])
+        boxes.append(right)
+    palette = [mean(box) for box in boxes]
+    for _ in range(4):
+        members = [[] for _ in palette]
+        for colour, n in histogram:
+            members[nearest(palette, colour)].append((colour, n))
+        moved = [mean(m) if m else palette[i] for i, m in enumerate(members)]
+        if moved == palette:
+            break
+        palette = moved
+    return palette, False
+
+
+def spread(palette):
+    steps = []
+    for i, a in enumerate(palette):
+        others = [j for j in range(len(palette)) if j != i]
+        j = min(others, key=lambda j: (distance(a, palette[j]), j))
+        steps.append(max(abs(a[c] - palette[j][c]) for c in range(3)))
+    steps.sort()
+    return max(2, steps[len(steps) // 2])
+
+
+def indices(rows, palette, exact, method):
+    height, width = len(rows), len(rows[0])
+    if exact or len(palette) < 2:
+        method = "none"
+    out = [[0] * width for _ in range(height)]
+    if method == "none":
+        for y in range(height):
+            for x in range(width):
+                out[y][x] = nearest(palette, rows[y][x])
+    elif method.startswith("bayer"):
+        n = int(method[5:])
+        matrix, s = bayer(n), spread(palette)
+        for y in range(height):
+            for x in range(width):
+                o = (2 * matrix[y % n][x % n] + 1) * s // (2 * n * n) - s // 2
+                r, g, b, a = rows[y][x]
+                out[y][x] = nearest(palette, tuple(min(255, max(0, v + o)) for v in (r, g, b))
+                                    + (a,))
+    else:
+        if method == "floyd-steinberg":
+            d, weights = 16, [(1, 0, 7), (-1, 1, 3), (0, 1, 5), (1, 1, 1)]
+        else:
+            d, weights = 8, [(1, 0, 1), (2, 0, 1), (-1, 1, 1), (0, 1, 1), (1, 1, 1), (0, 2, 1)]
+        carried = {}
+        for y in range(height):
+            for x in range(width):
+                pixel = rows[y][x]
+                wanted = []
+                for c in range(3):
+                    t = d * pixel[c] + carried.get((x, y, c), 0)
+                    wanted.append(min(255, max(0, (2 * t + d) // (2 * d))))
+                i = nearest(palette, tuple(wanted) + (pixel[3],))
+                out[y][x] = i
+                for c in range(3):
+                    e = wanted[c] - palette[i][c]
+                    for dx, dy, w in weights:
+                        if 0 <= x + dx < width and y + dy < height:
+                            key = (x + dx, y + dy, c)
+                            carried[key] = carried.get(key, 0) + w * e
+    return out
+
+
+def output_bytes(picture, fmt, method):
+    """A binary file with --palette rgb888: every entry's R, G, B (unused 0),
+    then the indices packed leftmost highest, each row starting a byte."""
+    bits = BITS[fmt]
+    rows = [[(r, g, b, 255) for r, g, b, _ in row] for row in picture]
+    palette, exact = choose_palette([p for row in rows for p in row], 1 << bits)
+    data = bytearray()
+    for i in range(1 << bits):
+        data += bytes(palette[i][:3]) if i < len(palette) else bytes(3)
+    for row in indices(rows, palette, exact, method):
+        for start in range(0, len(row), 8 // bits):
+            byte = 0
+            for k, index in enumerate(row[start:start + 8 // bits]):
+                byte |= index << (8 - bits - k * bits)
+            data.append(byte)
+    return bytes(data)
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] != "--write-dither":
+        print(__doc__)
+        return 64
+    picture = dither_picture()
+    for fmt in BITS:
+        for method in DITHERS:
+            with open(os.path.join(sys.argv[2], f"{method}_{fmt}.dat.expected"), "wb") as f:
+                f.write(output_bytes(picture, fmt, method))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
