@@ -434,7 +434,7 @@
   }
 
   function resetOutput() {
-    $("output").value = "";
+    $("output").textContent = "";
     $("summary").textContent = "";
     $("command").textContent = "";
     $("cmake").textContent = "";
@@ -542,7 +542,7 @@
       return finish(mine, "error", errors.concat([message]));
     }
     const binary = /\.(dat|bin)$/.test(outputName);
-    $("output").value = binary ? "" : new TextDecoder().decode(bytes);
+    $("output").textContent = binary ? "" : new TextDecoder().decode(bytes);
     downloadUrl = URL.createObjectURL(new Blob([bytes], { type: binary ? "application/octet-stream" : "text/plain" }));
     const download = $("download");
     download.href = downloadUrl;
@@ -653,6 +653,7 @@
       optionsChanged();
     });
     $("pictures").addEventListener("change", (event) => {
+      result.dataset.state = "busy";
       addFiles([...event.target.files]);
       event.target.value = "";
     });
@@ -673,6 +674,7 @@
       event.preventDefault();
       depth = 0;
       document.body.classList.remove("dragging");
+      result.dataset.state = "busy";
       addFiles([...event.dataTransfer.files]);
     });
     $("show-original").addEventListener("change", (event) => {
@@ -680,10 +682,13 @@
     });
     $("copy").addEventListener("click", async () => {
       try {
-        await navigator.clipboard.writeText($("output").value);
+        await navigator.clipboard.writeText($("output").textContent);
       } catch (error) {
-        $("output").select();
+        // pages from disk may not reach the clipboard's API
+        const selection = getSelection();
+        selection.selectAllChildren($("output"));
         document.execCommand("copy");
+        selection.removeAllRanges();
       }
     });
     let saved = null;
