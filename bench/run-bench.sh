@@ -75,6 +75,9 @@ echo
 echo
 "$(dirname "$0")/fitting-bench.sh" "$build"
 
+echo
+"$(dirname "$0")/web-bench.sh" "$build" "${WEB_BUILD_DIR:-build-web}"
+
 if [ -x "$build/bench/window/kestrin_window_bench" ]; then
     echo
     "$(dirname "$0")/window-bench.sh" "$build"

@@ -57,7 +57,7 @@ std::string ParseError(std::vector<std::string> arguments) {
     const auto line =
         kestrin::cli::ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
     return line.action == kestrin::cli::CommandLine::Action::kUsageError ? line.usageError
-                                                                          : std::string();
+                                                                         : std::string();
 }
 
 std::string Spelled(const OptionEntry& entry) {
@@ -160,7 +160,8 @@ std::vector<OptionEntry> OptionTable() {
         }
         if (body[0] != '-') {
             // A line of the option above, or a paragraph after the table.
-            if (!table.empty() && line.size() > 20 && line.compare(0, 20, std::string(20, ' ')) == 0) {
+            if (!table.empty() && line.size() > 20 &&
+                line.compare(0, 20, std::string(20, ' ')) == 0) {
                 table.back().Help += "\n" + body;
             } else {
                 group.clear();
