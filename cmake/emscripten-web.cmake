@@ -25,3 +25,16 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
 # Its configuration's probes run under Node, whose own fetch trips
 # emscripten's loader.
 set(CMAKE_CROSSCOMPILING_EMULATOR "node;--no-experimental-fetch")
+
+# emscripten's tools are Node programs that take their modules from Debian's
+# folder, which a Node from elsewhere does not search: every compile and link
+# gets it, also when the build is started by hand.
+if(DEFINED ENV{NODE_PATH})
+  set(KESTRIN_NODE_PATH $ENV{NODE_PATH})
+else()
+  set(KESTRIN_NODE_PATH /usr/share/nodejs)
+endif()
+foreach(language C CXX)
+  set(CMAKE_${language}_COMPILER_LAUNCHER env NODE_PATH=${KESTRIN_NODE_PATH})
+  set(CMAKE_${language}_LINKER_LAUNCHER env NODE_PATH=${KESTRIN_NODE_PATH})
+endforeach()

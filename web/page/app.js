@@ -401,6 +401,8 @@
   function optionsChanged() {
     const mine = ++generation;
     result.dataset.state = "busy";
+    const preset = PRESETS.find(([options]) => options === optionsField.value.trim());
+    $("preset").value = preset ? preset[0] : "";
     try {
       localStorage.setItem(STORAGE_KEY, optionsField.value);
     } catch (e) {
@@ -614,11 +616,15 @@
     if (mine !== generation) {
       return;
     }
-    const room = Math.max(64, canvas.parentElement.clientWidth - 20);
+    // Half the width when the original goes beside it.
+    const share = $("show-original").checked ? 2 : 1;
+    const room = Math.max(64, (canvas.parentElement.clientWidth - 20) / share - 16);
     const scale = Math.max(1, Math.min(16, Math.floor(room / image.width), Math.floor(480 / image.height)));
     canvas.width = image.width * scale;
     canvas.height = image.height * scale;
     canvas.dataset.scale = scale;
+    // The original at the preview's height, to compare them side by side.
+    $("original").style.height = canvas.height + "px";
     const context = canvas.getContext("2d");
     context.imageSmoothingEnabled = false;
     context.drawImage(image, 0, 0, canvas.width, canvas.height);
@@ -679,6 +685,7 @@
     });
     $("show-original").addEventListener("change", (event) => {
       $("original").hidden = !event.target.checked;
+      optionsChanged();
     });
     $("copy").addEventListener("click", async () => {
       try {

@@ -265,7 +265,7 @@ describe("the page", () => {
 
   test("loads nothing but its own files, shows the display's pixels, and takes the README's screenshot", async () => {
     const page = await openPage();
-    await page.setInputFiles("#pictures", [path("pictures/progressive_420_exif6.jpg"), path("samples/kestrin-logo.bmp")]);
+    await page.setInputFiles("#pictures", [path("samples/kestrin-logo.bmp"), path("pictures/progressive_420_exif6.jpg")]);
     await setOptions(page, "-f mono1 --resize 128x64 --dither atkinson --style each");
     assert.equal(await page.getAttribute("#result", "data-state"), "done");
     // The canvas holds the first picture's 128x64 pixels at a whole scale.
