@@ -54,8 +54,9 @@ after(async () => {
 });
 
 // A page of its own (no stored options), with every request it makes.
-async function openPage(url = origin + "/") {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 } });
+async function openPage(url = origin + "/", contextOptions = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 },
+                                             ...contextOptions });
   const page = await context.newPage();
   page.requests = [];
   page.on("request", (request) => page.requests.push(request.url()));
@@ -292,15 +293,24 @@ describe("the page", () => {
     assert.deepEqual(foreign, []);
   });
 
-  test("kestrin-convert.html works opened from disk", async () => {
+  test("kestrin-convert.html works opened from disk, with the browser's local time", async () => {
     const url = pathToFileURL(join(site, "kestrin-convert.html")).href;
-    const page = await openPage(url);
+    // Kathmandu's quarter hour tells its time from UTC's and from the machine's.
+    const page = await openPage(url, { timezoneId: "Asia/Kathmandu" });
     await page.setInputFiles("#pictures", [path("pictures/rgba.png")]);
     assert.equal(await setOptions(page, "-f rgb565le --background 336699"), "done");
     const expected = convertNatively([path("pictures/rgba.png")], "-f rgb565le --background 336699");
     const got = await download(page);
     assert.equal(got.name, expected.name);
     assert.ok(withoutCreated(got.bytes).equals(withoutCreated(expected.bytes)));
+    const created = /^\/\* CREATED :  (\d\d)\/(\d\d)\/(\d\d) (\d\d):(\d\d):\d\d \*\/\r$/m.exec(got.bytes.toString("latin1"));
+    assert.ok(created, "no CREATED line");
+    const local = await page.evaluate(() => {
+      const now = new Date();
+      return now.getHours() * 60 + now.getMinutes();
+    });
+    const shown = Number(created[4]) * 60 + Number(created[5]);
+    assert.ok((local - shown + 1440) % 1440 <= 1, `CREATED ${created[4]}:${created[5]} is not the page's local time`);
     const foreign = page.requests.filter((u) => u !== url && !u.startsWith("blob:"));
     assert.deepEqual(foreign, []);
     assert.deepEqual(page.errors, []);
