@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bitmap_builder.h"
-#include "conversion_run.h"
-#include "pixel_encoding.h"
+#include "run/conversion_run.h"
+#include "state/pixel_encoding.h"
 #include "temp_folder.h"
 
 namespace {

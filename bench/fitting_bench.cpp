@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "oriented_view.h"
-#include "picture.h"
-#include "picture_options.h"
-#include "pixel_encoding.h"
-#include "quantise.h"
-#include "resize.h"
-#include "run_state.h"
+#include "fit/oriented_view.h"
+#include "fit/quantise.h"
+#include "fit/resize.h"
+#include "state/picture.h"
+#include "state/picture_options.h"
+#include "state/pixel_encoding.h"
+#include "state/run_state.h"
 
 namespace {
 

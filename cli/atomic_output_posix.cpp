@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "io_error.h"
-#include "output_naming.h"
+#include "platform/io_error.h"
+#include "platform/output_naming.h"
 
 namespace kestrin::cli {
 

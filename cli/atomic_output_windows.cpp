@@ -6,8 +6,8 @@
 #include <cwchar>
 
 #include "atomic_output.h"
-#include "io_error.h"
-#include "output_naming.h"
+#include "platform/io_error.h"
+#include "platform/output_naming.h"
 
 namespace kestrin::cli {
 

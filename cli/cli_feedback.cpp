@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "conversion_run.h"
+#include "run/conversion_run.h"
 
 namespace kestrin {
 

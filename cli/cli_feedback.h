@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "run_feedback.h"
+#include "state/run_feedback.h"
 
 namespace kestrin {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "array_name.h"
-#include "picture.h"
+#include "state/picture.h"
 
 namespace kestrin::cli {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "picture_options.h"
-#include "pixel_format.h"
+#include "state/picture_options.h"
+#include "state/pixel_format.h"
 
 namespace kestrin::cli {
 

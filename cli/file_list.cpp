@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-#include "io_error.h"
-#include "native_file.h"
+#include "platform/io_error.h"
+#include "platform/native_file.h"
 
 namespace kestrin::cli {
 

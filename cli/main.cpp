@@ -13,11 +13,11 @@
 #include "atomic_output.h"
 #include "cli_feedback.h"
 #include "command_line.h"
-#include "conversion_run.h"
 #include "file_list.h"
-#include "io_error.h"
 #include "picture_decoders.h"
+#include "platform/io_error.h"
 #include "preview_png.h"
+#include "run/conversion_run.h"
 #include "source_date_epoch.h"
 #include "utf8_command_line.h"
 

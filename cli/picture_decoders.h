@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "picture_decoder.h"
+#include "state/picture_decoder.h"
 
 namespace kestrin::cli {
 

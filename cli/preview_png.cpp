@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "atomic_output.h"
-#include "io_error.h"
-#include "output_file.h"
+#include "platform/io_error.h"
+#include "platform/output_file.h"
 
 namespace kestrin::cli {
 

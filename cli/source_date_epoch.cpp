@@ -1,6 +1,6 @@
 #include "source_date_epoch.h"
 
-#include "date_time_text.h"
+#include "platform/date_time_text.h"
 
 namespace kestrin::cli {
 

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion_run.h"
-#include "date_time_text.h"
 #include "fixed_clock.h"
 #include "harness_support.h"
-#include "io_error.h"
+#include "platform/date_time_text.h"
+#include "platform/io_error.h"
 #include "recording_feedback.h"
+#include "run/conversion_run.h"
 #include "temp_folder.h"
 
 namespace kestrin::fuzzing {

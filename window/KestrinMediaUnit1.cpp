@@ -34,10 +34,10 @@
 
 #include "application_title.h"
 #include "bitmap_search.h"
-#include "conversion_run.h"
-#include "io_error.h"
-#include "output_naming.h"
+#include "platform/io_error.h"
+#include "platform/output_naming.h"
 #include "program_folder.h"
+#include "run/conversion_run.h"
 
 // Resources of a static library must be registered by name, and only from
 // the global namespace.

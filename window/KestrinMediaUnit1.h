@@ -13,7 +13,7 @@
 #include "list_box.h"
 #include "message_pump.h"
 #include "radio_group.h"
-#include "run_feedback.h"
+#include "state/run_feedback.h"
 
 class QCloseEvent;
 class QDragEnterEvent;

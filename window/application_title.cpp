@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "output_naming.h"
+#include "platform/output_naming.h"
 
 namespace kestrin::window {
 

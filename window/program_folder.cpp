@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "io_error.h"
-#include "output_naming.h"
+#include "platform/io_error.h"
+#include "platform/output_naming.h"
 
 namespace kestrin::window {
 

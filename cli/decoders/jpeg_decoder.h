@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture_decoder.h"
+#include "state/picture_decoder.h"
 
 namespace kestrin::cli {
 

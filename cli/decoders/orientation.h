@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture.h"
+#include "state/picture.h"
 
 namespace kestrin::cli {
 

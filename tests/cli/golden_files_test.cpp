@@ -13,7 +13,7 @@
 
 #include "bitmap_builder.h"
 #include "convert_process.h"
-#include "pixel_encoding.h"
+#include "state/pixel_encoding.h"
 #include "temp_folder.h"
 #include "worked_examples.h"
 

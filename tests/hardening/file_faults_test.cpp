@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "hardening_fixture.h"
-#include "output_file.h"
+#include "platform/output_file.h"
 
 namespace kestrin::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "hardening_fixture.h"
-#include "native_file.h"
+#include "platform/native_file.h"
 
 namespace kestrin::testing {
 namespace {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "bitmap_builder.h"
-#include "conversion_run.h"
-#include "date_time_text.h"
 #include "fixed_clock.h"
-#include "input_file.h"
-#include "io_error.h"
 #include "open_handles.h"
+#include "platform/date_time_text.h"
+#include "platform/input_file.h"
+#include "platform/io_error.h"
 #include "recording_feedback.h"
+#include "run/conversion_run.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {

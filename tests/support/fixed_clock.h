@@ -1,6 +1,6 @@
 #pragma once
 
-#include "date_time_text.h"
+#include "platform/date_time_text.h"
 
 namespace kestrin::testing {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "run_feedback.h"
+#include "state/run_feedback.h"
 
 namespace kestrin::testing {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bitmap_builder.h"
-#include "pixel_encoding.h"
+#include "state/pixel_encoding.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {

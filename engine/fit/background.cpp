@@ -1,0 +1,27 @@
+#include "fit/background.h"
+
+#include <array>
+
+namespace kestrin {
+
+void LayOverBackground(Picture& picture, std::uint32_t background) {
+    if (!picture.HasAlpha) {
+        return;
+    }
+    const std::array<std::uint32_t, 3> under = {(background >> 16) & 0xFF, (background >> 8) & 0xFF,
+                                                background & 0xFF};
+    std::uint8_t* pixel = picture.Rgba.data();
+    const std::uint8_t* end = pixel + picture.Rgba.size();
+    for (; pixel != end; pixel += 4) {
+        const std::uint32_t alpha = pixel[3];
+        if (alpha == 255) {
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+            pixel[c] = static_cast<std::uint8_t>(
+                (pixel[c] * alpha + under[c] * (255 - alpha) + 127) / 255);
+        }
+    }
+}
+
+}  // namespace kestrin

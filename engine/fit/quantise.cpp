@@ -1,0 +1,94 @@
+#include "fit/quantise.h"
+
+#include <vector>
+
+#include "fit/dither.h"
+
+namespace kestrin {
+
+namespace {
+
+// The quantisers of a format's channels: the grey value's for the grey
+// formats, red, green and blue's for the colour ones.
+std::vector<Quantiser> ChannelQuantisers(PixelFormat format, int threshold) {
+    switch (format) {
+        case PixelFormat::Mono1:
+            return {ThresholdQuantiser(threshold)};
+        case PixelFormat::Grey2:
+            return {TruncatingQuantiser(2)};
+        case PixelFormat::Grey4:
+            return {TruncatingQuantiser(4)};
+        case PixelFormat::Rgb565:
+        case PixelFormat::Rgb565Le:
+            return {TruncatingQuantiser(5), TruncatingQuantiser(6), TruncatingQuantiser(5)};
+        case PixelFormat::Rgb332:
+            return {TruncatingQuantiser(3), TruncatingQuantiser(3), TruncatingQuantiser(2)};
+        default:
+            return {};
+    }
+}
+
+EncodedPixel* StoredRow(PixelBuffer& pixels, std::int32_t width, std::int32_t height,
+                        std::int32_t y) {
+    return &pixels.At(std::int64_t{height - 1 - y} * width + 1);
+}
+
+// Without dither the writer's truncation chooses the levels; only mono1's
+// threshold is decided here.
+void QuantisePlain(const Picture& picture, PixelFormat format, int threshold, PixelBuffer& pixels) {
+    const std::int32_t width = picture.Width;
+    const std::int32_t height = picture.Height;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* rgba = picture.Row(y);
+        EncodedPixel* out = StoredRow(pixels, width, height, y);
+        for (std::int32_t x = 0; x < width; ++x, rgba += 4) {
+            EncodedPixel value = 0;
+            if (ReadsAlpha(format)) {
+                value = rgba[3];
+            } else if (ReadsColour(format)) {
+                value = EncodeColor(rgba[0], rgba[1], rgba[2]);
+            } else {
+                value = EncodeGrey(rgba[0], rgba[1], rgba[2]);
+                if (format == PixelFormat::Mono1) {
+                    value = value >= static_cast<EncodedPixel>(threshold) ? 255 : 0;
+                }
+            }
+            out[x] = value;
+        }
+    }
+}
+
+// Each channel apart, a row at a time: the grey value for the grey formats,
+// red, green and blue for the colour ones.
+void QuantiseDithered(const Picture& picture, const std::vector<Quantiser>& quantisers,
+                      Dither method, PixelBuffer& pixels) {
+    const std::int32_t width = picture.Width;
+    const std::int32_t height = picture.Height;
+    std::vector<ChannelDither> dithers;
+    for (const Quantiser& quantiser : quantisers) {
+        dithers.emplace_back(method, quantiser, width);
+    }
+    const bool grey = quantisers.size() == 1;
+    for (std::int32_t y = 0; y < height; ++y) {
+        EncodedPixel* out = StoredRow(pixels, width, height, y);
+        for (std::size_t c = 0; c < dithers.size(); ++c) {
+            const int channel = grey ? kGreyChannel : static_cast<int>(c);
+            const int shift = grey ? 0 : 16 - 8 * static_cast<int>(c);
+            dithers[c].Row(picture.Row(y), channel, c == 0, shift, out, y);
+        }
+    }
+}
+
+}  // namespace
+
+void QuantiseInto(const Picture& picture, PixelFormat format, const PictureOptions& options,
+                  PixelBuffer& pixels) {
+    const std::vector<Quantiser> quantisers = ChannelQuantisers(format, options.Threshold);
+    if (options.DitherMethod == Dither::None || quantisers.empty()) {
+        QuantisePlain(picture, format, options.Threshold, pixels);
+        return;
+    }
+    QuantiseDithered(picture, quantisers, options.DitherMethod, pixels);
+}
+
+}  // namespace kestrin

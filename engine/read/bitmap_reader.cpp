@@ -1,0 +1,209 @@
+#include "read/bitmap_reader.h"
+
+#include <cerrno>
+
+#include "platform/io_error.h"
+#include "platform/output_naming.h"
+#include "state/pixel_rows.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr const char* kInputFileError = "Input File Error";
+constexpr const char* kInputFormatError = "Input Format Error";
+
+std::int32_t ReadThreeByteValue(InputFile& input) {
+    std::int32_t low = input.ReadByte();
+    std::int32_t middle = input.ReadByte();
+    std::int32_t high = input.ReadByte();
+    return low + 256 * middle + 65536 * high;
+}
+
+}  // namespace
+
+void RejectInput(RunState& run, const char* boxText, const char* caption, const char* logLine) {
+    run.feedback.ShowError(boxText, caption);
+    if (logLine != nullptr) {
+        run.feedback.AppendLog(logLine);
+    }
+    run.FileError = true;
+}
+
+BitmapInfo& SharedBitmapInfo() {
+    static BitmapInfo info;
+    return info;
+}
+
+PixelBuffer& SharedPixelBuffer() {
+    static PixelBuffer pixels;
+    return pixels;
+}
+
+void OpenInput(RunState& run) {
+    run.FileError = false;
+    if (IsPathTooLong(run.InputPath)) {
+        throw IoError(io_code::kInvalidFileName, run.InputPath);
+    }
+    std::int64_t size = 0;
+    errno = 0;
+    if (run.input.Open(run.InputPath)) {
+        size = run.input.KnownSize();  // the open has just asked it
+    } else if (errno == ENAMETOOLONG) {
+        // A name the system cannot take is a bad name, not a missing file.
+        throw IoError(io_code::kInvalidFileName, run.InputPath);
+    }
+    if (size == 0) {
+        RejectInput(run, "Error - File is empty !", kInputFileError, nullptr);
+    }
+}
+
+bool ReadBitmapHeader(RunState& run) {
+    if (run.FileError) {
+        return false;
+    }
+    InputFile& input = run.input;
+    std::uint8_t first = input.ReadByte();
+    std::uint8_t second = input.ReadByte();
+    if (first != 0x42 || second != 0x4D) {
+        RejectInput(run, "Error - File is no bitmap !", kInputFileError,
+                    "Error - Not a bitmap file !");
+        return false;
+    }
+
+    // Bytes 2 to 17: only the pixel-data offset (10 to 13) matters.
+    std::uint32_t offset = 0;
+    for (int position = 2; position <= 17; ++position) {
+        std::uint32_t value = input.ReadByte();
+        if (position >= 10 && position <= 13) {
+            offset |= value << (8 * (position - 10));
+        }
+    }
+    run.pixelDataOffset = offset;
+
+    BitmapInfo& info = run.info;
+    info.Width = ReadThreeByteValue(input);
+    input.Skip(1);
+    info.Height = ReadThreeByteValue(input);
+    info.PixelCount = std::int64_t{info.Width} * info.Height;
+
+    if (info.PixelCount > PixelBuffer::kCapacity) {
+        RejectInput(run, "Error - bitmap too large!", kInputFormatError,
+                    "Error - Bitmap must not exceed 413000 pixels !");
+    }
+    run.feedback.AppendLog("resolution x=" + std::to_string(info.Width));
+    run.feedback.AppendLog("resolution y=" + std::to_string(info.Height));
+    run.feedback.AppendLog("total pixel size=" + std::to_string(info.PixelCount));
+    return true;
+}
+
+void ReadPixelFormat(RunState& run) {
+    InputFile& input = run.input;
+    input.Skip(3);
+    std::int32_t low = input.ReadByte();
+    std::int32_t high = input.ReadByte();
+    run.info.BitsPerPixel = low + 256 * high;
+    run.feedback.AppendLog("number of colors =" + std::to_string(run.info.BitsPerPixel));
+    if (run.info.BitsPerPixel != 24) {
+        RejectInput(run, "Error - No 24 bit/pixel bitmap !", kInputFormatError,
+                    "Error - Bitmap must be true color (24-bit/pixel) !");
+    }
+    if (!run.FileError) {
+        // Bytes 30 to 53, read whole before anything is decided, so that a
+        // file ending among them fails the same way whatever they hold.
+        std::uint32_t compression = 0;
+        for (int position = 30; position <= 53; ++position) {
+            std::uint32_t value = input.ReadByte();
+            if (position <= 33) {
+                compression |= value << (8 * (position - 30));
+            }
+        }
+        // Run-length data would be taken for pixels and come out as garbage.
+        if (compression != 0) {
+            RejectInput(run, "Error - Compressed bitmap !", kInputFormatError,
+                        "Error - Bitmap must not be compressed !");
+        }
+    }
+}
+
+namespace {
+
+EncodedPixel Encode(bool colorMode, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return colorMode ? EncodeColor(red, green, blue) : EncodeGrey(red, green, blue);
+}
+
+// One row of pixels. Where the buffer holds the whole row and the file is
+// known to be long enough, the end-of-file test cannot fire for any of its
+// pixels, so the row is taken in one piece; otherwise pixel by pixel, with
+// the test before each.
+template <bool kColor>
+void ReadRow(RunState& run, std::int32_t row, EncodedPixel*& next) {
+    InputFile& input = run.input;
+    RunFeedback& feedback = run.feedback;
+    const std::int32_t width = run.info.Width;
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    if (input.Position() + static_cast<std::int64_t>(rowBytes) <= input.KnownSize()) {
+        if (const std::uint8_t* bytes = input.Contiguous(rowBytes)) {
+            if (!run.Pumping) {
+                kColor ? EncodeColorRow(bytes, width, next) : EncodeGreyRow(bytes, width, next);
+                next += width;
+                input.Advance(rowBytes);
+                return;
+            }
+            EncodedPixel* stored = next;
+            for (std::int32_t column = 0; column < width; ++column, bytes += 3) {
+                *stored++ = Encode(kColor, bytes[2], bytes[1], bytes[0]);
+                feedback.PumpMessages();
+            }
+            next = stored;
+            input.Advance(rowBytes);
+            return;
+        }
+    }
+    for (std::int32_t column = 1; column <= width; ++column) {
+        if (input.AtEnd()) {
+            feedback.AppendLog("ERROR : Unexpected end of file ! x=" + std::to_string(column) +
+                               " y=" + std::to_string(row));
+            run.FileError = true;
+            return;
+        }
+        std::uint8_t blue = input.ReadByte();
+        std::uint8_t green = input.ReadByte();
+        std::uint8_t red = input.ReadByte();
+        *next++ = Encode(kColor, red, green, blue);
+        feedback.PumpMessages();
+    }
+}
+
+}  // namespace
+
+void ReadPixels(RunState& run) {
+    BitmapInfo& info = run.info;
+    InputFile& input = run.input;
+    if (!run.FileError) {
+        run.feedback.AppendLog("reading BMP file...");
+        info.RowPadding = info.Width % 4;
+        // Writers that add a palette or a larger information header put the
+        // rows further on; the offset says where, and it is never followed
+        // past the end of the file.
+        if (info.PixelCount > 0 && run.pixelDataOffset > kPixelDataStart) {
+            input.SkipForwardTo(run.pixelDataOffset);
+        }
+    }
+    if (!run.FileError && info.PixelCount > 0) {
+        EncodedPixel* next = &run.pixels.At(1);
+        for (std::int32_t row = 1; row <= info.Height && !run.FileError; ++row) {
+            if (run.ColorMode) {
+                ReadRow<true>(run, row, next);
+            } else {
+                ReadRow<false>(run, row, next);
+            }
+            if (!run.FileError) {
+                input.Skip(info.RowPadding);
+            }
+        }
+    }
+    run.feedback.PumpMessages();
+}
+
+}  // namespace kestrin

@@ -1,0 +1,195 @@
+#include "run/picture_reader.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "fit/background.h"
+#include "fit/picture_fitting.h"
+#include "fit/quantise.h"
+#include "platform/input_file.h"
+#include "platform/io_error.h"
+#include "read/bitmap_reader.h"
+#include "read/bmp_decoder.h"
+#include "write/displayed_pixels.h"
+#include "write/output_writer.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr const char* kInputFormatError = "Input Format Error";
+constexpr std::size_t kHeadBytes = 64;
+
+std::uint32_t Le32(const std::uint8_t* bytes) {
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24;
+}
+
+// A bitmap that the plain 24-bit reader takes as it stands: a 40-byte or
+// longer information header, 24 bits, no compression, bottom-up. A file too
+// short to tell goes that way too, so that it fails as it always has; an
+// OS/2 header is told by its size alone, as its small pictures are shorter
+// than the plain headers.
+bool IsPlainBitmap(std::span<const std::uint8_t> head, std::int64_t fileSize) {
+    if (head.size() < 18) {
+        return true;
+    }
+    const std::uint32_t headerSize = Le32(&head[14]);
+    if (headerSize == 12) {
+        return false;
+    }
+    if (fileSize < 54 || head.size() < 54) {
+        return true;
+    }
+    const auto height = static_cast<std::int32_t>(Le32(&head[22]));
+    const int bitsPerPixel = head[28] | head[29] << 8;
+    const std::uint32_t compression = Le32(&head[30]);
+    return bitsPerPixel == 24 && compression == 0 && height >= 0;
+}
+
+const PictureDecoder* DecoderFor(std::span<const std::uint8_t> head, const RunOptions& options) {
+    for (const PictureDecoder* decoder : options.Decoders) {
+        if (decoder->Recognises(head)) {
+            return decoder;
+        }
+    }
+    if (BitmapDecoder().Recognises(head)) {
+        return &BitmapDecoder();
+    }
+    return nullptr;
+}
+
+void ConvertFrame(RunState& run, Picture& picture, int frameNumber, const std::string& description,
+                  bool lastBitmap) {
+    if (run.FileError) {
+        return;
+    }
+    const PictureOptions& options = run.options.Picture;
+    BitmapInfo& info = run.info;
+    RunFeedback& feedback = run.feedback;
+    run.FrameNumber = frameNumber;
+    info.Width = picture.Width;
+    info.Height = picture.Height;
+    info.PixelCount = picture.PixelCount();
+    info.BitsPerPixel = 32;
+    feedback.AppendLog("resolution x=" + std::to_string(info.Width));
+    feedback.AppendLog("resolution y=" + std::to_string(info.Height));
+    feedback.AppendLog("total pixel size=" + std::to_string(info.PixelCount));
+    feedback.AppendLog("picture format: " + description);
+
+    const auto [width, height] = FittedSize(picture.Width, picture.Height, options);
+    if (width * height > PixelBuffer::kCapacity) {
+        RejectInput(run, "Error - bitmap too large!", kInputFormatError,
+                    "Error - Bitmap must not exceed 413000 pixels !");
+        return;
+    }
+    LayOverBackground(picture, options.Background);
+    const Picture fitted = FitPicture(std::move(picture), options);
+    info.Width = fitted.Width;
+    info.Height = fitted.Height;
+    info.PixelCount = fitted.PixelCount();
+    if (options.ChangesGeometry()) {
+        feedback.AppendLog("fitted to x=" + std::to_string(info.Width) +
+                           " y=" + std::to_string(info.Height));
+    }
+    if (run.HeaderMode && !CheckBitmapFitsRow(run)) {
+        return;
+    }
+    if (run.HeaderMode) {
+        if (!run.DeclarationWritten && info.PixelCount > 0) {
+            WriteArrayDeclaration(run);
+        }
+        WriteBitmapComment(run);
+    }
+    QuantiseInto(fitted, run.Format, options, run.pixels);
+    WritePixelData(run, lastBitmap);
+    ReportBitmapWritten(run);
+}
+
+}  // namespace
+
+const PictureDecoder* PictureDecoderFor(RunState& run) {
+    InputFile& input = run.input;
+    const auto available =
+        static_cast<std::size_t>(std::min<std::int64_t>(input.KnownSize(), kHeadBytes));
+    const std::uint8_t* bytes = input.Contiguous(available);
+    if (bytes == nullptr) {
+        return nullptr;
+    }
+    const std::span<const std::uint8_t> head(bytes, available);
+    const PictureDecoder* decoder = DecoderFor(head, run.options);
+    if (decoder == &BitmapDecoder() && !run.options.Picture.ChangesPixels() &&
+        !ReadsAlpha(run.Format) && IsPlainBitmap(head, input.KnownSize())) {
+        return nullptr;
+    }
+    return decoder;
+}
+
+void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput) {
+    if (&decoder == &BitmapDecoder()) {
+        Picture picture;
+        std::string description;
+        const std::string refusal = DecodeBitmapFile(run.input, picture, description);
+        if (!refusal.empty()) {
+            RejectInput(run, refusal.c_str(), kInputFormatError, ("Error - " + refusal).c_str());
+            return;
+        }
+        ConvertFrame(run, picture, 0, description, lastInput);
+        return;
+    }
+    std::vector<std::uint8_t> file;
+    if (!run.input.ReadRest(file, kMostPictureFileBytes)) {
+        RejectInput(run, "file too large to decode", kInputFormatError, "Error - File too large !");
+        return;
+    }
+    DecodeRequest request;
+    request.AllFrames = run.options.Picture.AllFrames;
+    std::string description;
+    // Only the frames of an animation are named by number; a still picture
+    // keeps its name.
+    const bool numbered = request.AllFrames && decoder.HasFrames();
+    // A frame is written once the next one has come, so that the run's very
+    // last bitmap is known when its closing line is due.
+    Picture pending;
+    int pendingNumber = 0;
+    const FrameSink sink = [&](Picture& frame, int frameNumber) {
+        if (pendingNumber > 0) {
+            ConvertFrame(run, pending, numbered ? pendingNumber : 0, description, false);
+        }
+        pending = std::move(frame);
+        pendingNumber = frameNumber;
+    };
+    const std::string refusal = decoder.Decode(file, request, description, sink);
+    if (!refusal.empty()) {
+        RejectInput(run, refusal.c_str(), kInputFormatError, ("Error - " + refusal).c_str());
+        return;
+    }
+    std::vector<std::uint8_t>().swap(file);
+    if (pendingNumber > 0) {
+        ConvertFrame(run, pending, numbered ? pendingNumber : 0, description, lastInput);
+    }
+    run.FrameNumber = 0;
+}
+
+std::int32_t CountBitmaps(const RunOptions& options, std::span<const std::string> inputs) {
+    std::int32_t count = 0;
+    for (const std::string& path : inputs) {
+        std::int32_t frames = 1;
+        try {
+            InputFile input;
+            std::vector<std::uint8_t> file;
+            if (!path.empty() && input.Open(path) && input.ReadRest(file, kMostPictureFileBytes)) {
+                const std::span<const std::uint8_t> head(file.data(),
+                                                         std::min(file.size(), kHeadBytes));
+                if (const PictureDecoder* decoder = DecoderFor(head, options)) {
+                    frames = std::max(1, decoder->CountFrames(file));
+                }
+            }
+            input.CloseQuietly();
+        } catch (const IoError&) {
+        }
+        count += frames;
+    }
+    return count;
+}
+
+}  // namespace kestrin

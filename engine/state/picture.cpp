@@ -1,0 +1,18 @@
+#include "state/picture.h"
+
+namespace kestrin {
+
+std::string PictureSizeRefusal(std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) {
+        return "picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) +
+               ")";
+    }
+    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
+        return "picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels (at most " + std::to_string(kMaxPictureSide) + " on a side and " +
+               std::to_string(kMaxPicturePixels) + " in all)";
+    }
+    return {};
+}
+
+}  // namespace kestrin

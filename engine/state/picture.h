@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/native_file.h"
+
+namespace kestrin {
+
+// Pictures of a megabyte or more take their memory from the system on large
+// pages where it can: on small pages a large picture costs more in first
+// touches than in decoding.
+template <typename T>
+struct PixelAllocator {
+    using value_type = T;
+    static constexpr std::size_t kLargeBytes = std::size_t{1} << 20;
+
+    PixelAllocator() = default;
+    template <typename U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) {
+        if (count * sizeof(T) >= kLargeBytes) {
+            return static_cast<T*>(native::AllocateLarge(count * sizeof(T)));
+        }
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* memory, std::size_t count) noexcept {
+        if (count * sizeof(T) >= kLargeBytes) {
+            native::FreeLarge(memory, count * sizeof(T));
+        } else {
+            std::allocator<T>().deallocate(memory, count);
+        }
+    }
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
+
+using PictureBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+
+// A decoded picture as the command line's stages pass it on: top row first,
+// each row left to right, four bytes a pixel (red, green, blue, alpha).
+struct Picture {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    PictureBytes Rgba;
+    // Whether the source format carried alpha; pictures without it are opaque.
+    bool HasAlpha = false;
+
+    std::int64_t PixelCount() const { return std::int64_t{Width} * Height; }
+    std::uint8_t* Row(std::int32_t y) { return Rgba.data() + std::size_t(y) * Width * 4; }
+    const std::uint8_t* Row(std::int32_t y) const {
+        return Rgba.data() + std::size_t(y) * Width * 4;
+    }
+};
+
+// The largest picture any decoder takes, checked from its header before a
+// pixel is decoded or memory is taken for it.
+inline constexpr std::int32_t kMaxPictureSide = 16384;
+inline constexpr std::int64_t kMaxPicturePixels = 64'000'000;
+
+// A picture file is read whole before it is decoded (but for an uncompressed
+// bitmap's rows); none of the sizes the decoders take comes near this.
+inline constexpr std::int64_t kMostPictureFileBytes = std::int64_t{1} << 30;
+
+// Empty when a picture of this size may be decoded, else the reason it is refused.
+std::string PictureSizeRefusal(std::int64_t width, std::int64_t height);
+
+}  // namespace kestrin

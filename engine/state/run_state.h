@@ -1,0 +1,108 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/input_file.h"
+#include "platform/output_file.h"
+#include "state/collected_bitmaps.h"
+#include "state/flushing_feedback.h"
+#include "state/pixel_encoding.h"
+#include "state/pixel_format.h"
+#include "state/run_feedback.h"
+#include "state/run_options.h"
+
+namespace kestrin {
+
+// The dimensions of the bitmap being converted, filled by the reader and read
+// by the writer.
+struct BitmapInfo {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int64_t PixelCount = 0;  // Width x Height, exactly
+    std::int32_t BitsPerPixel = 0;
+    std::int32_t RowPadding = 0;
+};
+
+// The decoded pixels of the current bitmap, in file order, at positions 1 to
+// PixelCount. One fixed store for the whole program: nothing is allocated per
+// file or per pixel, which also bounds the largest bitmap accepted.
+class PixelBuffer {
+  public:
+    static constexpr std::int64_t kCapacity = 413000;
+
+    PixelBuffer()
+        : values_(
+              static_cast<EncodedPixel*>(native::AllocateStore(kCapacity * sizeof(EncodedPixel)))) {
+    }
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+
+    EncodedPixel& At(std::int64_t position) { return values_[position - 1]; }
+    EncodedPixel At(std::int64_t position) const { return values_[position - 1]; }
+
+  private:
+    EncodedPixel* values_;  // kCapacity of them, zeroed, never freed
+};
+
+BitmapInfo& SharedBitmapInfo();
+PixelBuffer& SharedPixelBuffer();
+
+// Where the pixel rows of a bitmap with the classic 54-byte headers begin.
+inline constexpr std::int64_t kPixelDataStart = 54;
+
+// Everything the stages of one run share.
+struct RunState {
+    // The stages talk to the front end through `feedback`, which keeps the
+    // output on disk in step with what the front end shows.
+    explicit RunState(RunFeedback& frontEnd)
+        : feedback(flushing_), Pumping(frontEnd.NeedsPumping()), flushing_(frontEnd, output) {}
+
+    RunFeedback& feedback;
+    // Asked once: whether the front end wants its pumps between pixels.
+    const bool Pumping;
+    RunOptions options;
+    bool HeaderMode = true;
+    // Whether the reader keeps colours (else grey values): set by the format.
+    bool ColorMode = true;
+    PixelFormat Format = PixelFormat::Rgb888;
+    bool Invert = false;  // Mono1, Grey2, Grey4: every stored level flipped
+    std::string InputPath;
+    bool FileError = false;
+    // The frame of an animation being written, from 1; 0 for a still picture.
+    int FrameNumber = 0;
+    bool OutputOpen = false;
+    // The bitmaps the header's first line announces: the inputs, or with
+    // every frame of animations, the frames.
+    std::int32_t BitmapCount = 0;
+    // Every input path of the run, so that the output never replaces one of them.
+    std::span<const std::string> Inputs;
+
+    InputFile input;
+    OutputFile output;
+    BitmapInfo& info = SharedBitmapInfo();
+    PixelBuffer& pixels = SharedPixelBuffer();
+
+    // Bytes 10-13 of the current bitmap: where its pixel rows begin.
+    std::int64_t pixelDataOffset = kPixelDataStart;
+
+    // The header file's array: declared with the first bitmap whose pixels
+    // were all read, its row size fixed by that bitmap; closed by the last
+    // input's data block or, failing that, at the close.
+    bool DeclarationWritten = false;
+    std::int64_t RowSize = 0;
+    bool ArrayClosed = false;
+
+    // The styles written at the close (c, each, xbm): every converted bitmap.
+    CollectedHeader Collected;
+    // --format file: the current input's bytes.
+    std::vector<std::uint8_t> FileBytes;
+
+  private:
+    FlushingFeedback flushing_;
+};
+
+}  // namespace kestrin

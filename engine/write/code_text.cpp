@@ -1,0 +1,107 @@
+#include "write/code_text.h"
+
+#include <functional>
+
+namespace kestrin {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::string ListOf(const CollectedHeader& header,
+                   const std::function<std::int64_t(const CollectedBitmap&)>& value) {
+    std::string list = "{";
+    for (const CollectedBitmap& bitmap : header.Bitmaps) {
+        if (list.size() > 1) {
+            list += ", ";
+        }
+        list += std::to_string(value(bitmap));
+    }
+    list += '}';
+    return list;
+}
+
+}  // namespace
+
+void WritePrologue(OutputFile& output, std::int64_t bitmapCount, const std::string& createdLine) {
+    output.WriteLine("/* HEADERFILE CONTAINING " + std::to_string(bitmapCount) + " BITMAPS */");
+    output.WriteLine(createdLine);
+    output.WriteLine(" ");
+}
+
+void WriteCommentBlock(OutputFile& output, const std::string& name, std::int32_t width,
+                       std::int32_t height, PixelFormat format) {
+    output.WriteLine("/* BITMAP \"" + name + "\" */");
+    // A file's bytes have no pixels: its size is their count.
+    if (format == PixelFormat::File) {
+        output.WriteLine("/* SIZE : " + std::to_string(std::int64_t{width} * height) + " BYTES */");
+    } else {
+        output.WriteLine("/* SIZE : X=" + std::to_string(width) + " Y=" + std::to_string(height) +
+                         " PIXEL */");
+    }
+    output.WriteLine(FormatCommentLine(format));
+}
+
+void WritePortableIncludes(OutputFile& output) {
+    output.WriteLine("#include <stdint.h>");
+    output.WriteLine("#if defined(__AVR__)");
+    output.WriteLine("#include <avr/pgmspace.h>");
+    output.WriteLine("#elif !defined(PROGMEM)");
+    output.WriteLine("#define PROGMEM");
+    output.WriteLine("#endif");
+}
+
+void WriteDataLines(OutputFile& output, std::span<const std::uint8_t> bytes, int perLine,
+                    bool words) {
+    const std::size_t step = words ? 2 : 1;
+    std::string line;
+    int onLine = 0;
+    for (std::size_t i = 0; i + step <= bytes.size(); i += step) {
+        line += "0x";
+        for (std::size_t b = i; b < i + step; ++b) {
+            line += kHexDigits[bytes[b] >> 4];
+            line += kHexDigits[bytes[b] & 15];
+        }
+        const bool last = i + 2 * step > bytes.size();
+        if (!last) {
+            line += ',';
+        }
+        if (++onLine == perLine || last) {
+            output.WriteLine(line);
+            line.clear();
+            onLine = 0;
+        }
+    }
+}
+
+int DataValuesPerLine(PixelFormat format, bool words) {
+    return words ? 10 : ValuesPerLine(format);
+}
+
+std::string WidthList(const CollectedHeader& header) {
+    return ListOf(header, [](const CollectedBitmap& bitmap) { return bitmap.Width; });
+}
+
+std::string HeightList(const CollectedHeader& header) {
+    return ListOf(header, [](const CollectedBitmap& bitmap) { return bitmap.Height; });
+}
+
+std::string SizeList(const CollectedHeader& header) {
+    return ListOf(header, [](const CollectedBitmap& bitmap) {
+        return static_cast<std::int64_t>(bitmap.Bytes.size());
+    });
+}
+
+void WriteSizeTables(OutputFile& output, const std::string& name, const CollectedHeader& header) {
+    if (header.Format == PixelFormat::File) {
+        output.WriteLine("static const uint32_t " + name + "_size[" + name +
+                         "_COUNT] = " + SizeList(header) + ";");
+    } else {
+        output.WriteLine("static const uint16_t " + name + "_width[" + name +
+                         "_COUNT] = " + WidthList(header) + ";");
+        output.WriteLine("static const uint16_t " + name + "_height[" + name +
+                         "_COUNT] = " + HeightList(header) + ";");
+    }
+}
+
+}  // namespace kestrin

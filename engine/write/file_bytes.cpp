@@ -1,0 +1,44 @@
+#include "write/file_bytes.h"
+
+#include "read/bitmap_reader.h"
+#include "write/output_writer.h"
+
+namespace kestrin {
+
+namespace {
+
+// Far beyond the flash of any chip these files are meant for.
+constexpr std::int64_t kMostFileBytes = std::int64_t{16} << 20;
+
+}  // namespace
+
+void ConvertFileBytes(RunState& run, bool lastInput) {
+    std::vector<std::uint8_t>& bytes = run.FileBytes;
+    bytes.clear();
+    if (!run.input.ReadRest(bytes, kMostFileBytes)) {
+        RejectInput(run, "Error - File too large !", "Input Format Error",
+                    "Error - File must not exceed 16777216 bytes !");
+        return;
+    }
+    // The bytes stand in for a bitmap one row high, so that the row-size rules
+    // of the header count them.
+    BitmapInfo& info = run.info;
+    info.Width = static_cast<std::int32_t>(bytes.size());
+    info.Height = 1;
+    info.PixelCount = info.Width;
+    info.BitsPerPixel = 8;
+    run.FrameNumber = 0;
+    run.feedback.AppendLog("file size=" + std::to_string(bytes.size()));
+    if (run.HeaderMode && !CheckBitmapFitsRow(run)) {
+        return;
+    }
+    if (run.HeaderMode) {
+        if (!run.DeclarationWritten) {
+            WriteArrayDeclaration(run);
+        }
+        WriteBitmapComment(run);
+    }
+    WritePixelData(run, lastInput);
+}
+
+}  // namespace kestrin

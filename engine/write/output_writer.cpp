@@ -1,0 +1,350 @@
+#include "write/output_writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "platform/date_time_text.h"
+#include "platform/io_error.h"
+#include "platform/output_naming.h"
+#include "platform/same_file.h"
+#include "read/bitmap_reader.h"
+#include "state/pixel_rows.h"
+#include "write/code_style.h"
+#include "write/code_text.h"
+#include "write/pack.h"
+
+namespace kestrin {
+
+namespace {
+
+// "0xHH," for every byte value, padded to eight bytes so that a value is one
+// eight-byte copy; the next value's copy overwrites the padding.
+struct HexTable {
+    char text[256][8];
+    constexpr HexTable() : text{} {
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (int value = 0; value < 256; ++value) {
+            text[value][0] = '0';
+            text[value][1] = 'x';
+            text[value][2] = digits[value >> 4];
+            text[value][3] = digits[value & 15];
+            text[value][4] = ',';
+        }
+    }
+};
+constexpr HexTable kHex;
+
+constexpr int kPixelsPerLine = 10;
+constexpr std::size_t kInputsCheckedWithoutPump = 256;
+constexpr std::int64_t kPixelsPerPump = 16;
+// Without pumps: the longest run of pixels handed to a writer at once.
+constexpr std::int64_t kPixelsPerRun = 1024;
+// The most values on one data line, in any format.
+constexpr int kMostValuesPerLine = 30;
+
+// The styles that need every input read before their first line.
+bool WritesAtClose(const RunState& run) {
+    return run.options.Layout.Style != CodeStyle::Arduino;
+}
+
+std::string BitmapCommentName(const RunState& run) {
+    std::string name = run.options.NamesWithoutExtension ? PictureNameOf(run.InputPath)
+                                                         : BitmapNameOf(run.InputPath);
+    // Only a run that takes every frame numbers them; a first frame alone is the picture.
+    if (run.FrameNumber > 0) {
+        // Appended piece by piece: GCC 12 warns of an overlapping copy otherwise.
+        name += '#';
+        name += std::to_string(run.FrameNumber);
+    }
+    return name;
+}
+
+}  // namespace
+
+bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t inputCount) {
+    if (IsPathTooLong(OutputPath)) {
+        throw IoError(io_code::kInvalidFileName, OutputPath);
+    }
+    // An output that is one of the run's own inputs would be emptied before
+    // it is read: it is treated as a file that cannot be created.
+    bool created = false;
+    run.output.ShowAs(OutputPath);
+    // Comparing a long list takes a system call an input: the front end is
+    // kept alive meanwhile, pumped as often as while pixels are read. A short
+    // list takes no time and pumps nothing.
+    std::function<void()> meanwhile;
+    if (run.Inputs.size() > kInputsCheckedWithoutPump) {
+        meanwhile = [&run] { run.feedback.PumpMessages(); };
+    }
+    if (!NamesOneOf(OutputPath, run.Inputs, meanwhile)) {
+        const auto& creationPathFor = run.options.CreationPathFor;
+        const std::string creationPath = creationPathFor ? creationPathFor(OutputPath) : OutputPath;
+        errno = 0;
+        created = run.output.Create(creationPath);
+        // A name the system cannot take is a bad name, not a blocked file.
+        if (!created && errno == ENAMETOOLONG) {
+            throw IoError(io_code::kInvalidFileName, OutputPath);
+        }
+    }
+    run.DeclarationWritten = false;
+    run.RowSize = 0;
+    run.ArrayClosed = false;
+    if (run.HeaderMode) {
+        const auto& createdAt = run.options.CreatedUtcSeconds;
+        const std::string createdLine =
+            "/* CREATED :  " + (createdAt ? UtcDateTimeText(*createdAt) : CurrentDateTimeText()) +
+            " */";
+        if (WritesAtClose(run)) {
+            run.Collected = {
+                run.options.ArrayName, run.Format, run.options.Layout.Words, createdLine, {}};
+        } else {
+            WritePrologue(run.output, inputCount, createdLine);
+        }
+    }
+    return created;
+}
+
+std::int64_t BitmapRowBytes(const RunState& run) {
+    return PackedBytes(PackLayoutOf(run), run.info.Width, run.info.Height);
+}
+
+bool CheckBitmapFitsRow(RunState& run) {
+    if (WritesAtClose(run) || !run.DeclarationWritten || BitmapRowBytes(run) <= run.RowSize) {
+        return true;
+    }
+    // A longer row would be cut short by a C compiler and refused by a C++ one.
+    RejectInput(run, "Error - Bitmap larger than the first one !", "Input Format Error",
+                "Error - Bitmap must not be larger than the first bitmap !");
+    return false;
+}
+
+void WriteArrayDeclaration(RunState& run) {
+    if (WritesAtClose(run)) {
+        return;
+    }
+    run.RowSize = BitmapRowBytes(run);
+    run.output.WriteLine("const PROGMEM byte " + run.options.ArrayName + "[][" +
+                         std::to_string(run.RowSize) + "] = {");
+    run.DeclarationWritten = true;
+}
+
+void WriteBitmapComment(RunState& run) {
+    if (WritesAtClose(run)) {
+        return;
+    }
+    WriteCommentBlock(run.output, BitmapCommentName(run), run.info.Width, run.info.Height,
+                      run.Format);
+}
+
+namespace {
+
+// Hands the pixels to `write` in output order (top row first, each row left
+// to right), in runs that never cross a row. A front end that wants its pumps
+// gets one before every 16th pixel, so runs are at most 16 long; otherwise
+// they are as long as the writers' room allows.
+template <typename WriteRun>
+void ForEachRunInOutputOrder(RunState& run, WriteRun write) {
+    const std::int64_t width = run.info.Width;
+    RunFeedback& feedback = run.feedback;
+    const bool pumping = run.Pumping;
+    std::int64_t written = 0;
+    // Pixels that may still be written before the next pump; without pumps,
+    // the longest run.
+    std::int64_t untilPump = pumping ? kPixelsPerPump - 1 : kPixelsPerRun;
+    for (std::int64_t row = run.info.Height; row >= 1; --row) {
+        const EncodedPixel* pixel = &run.pixels.At((row - 1) * width + 1);
+        for (std::int64_t left = width; left > 0;) {
+            if (untilPump == 0) {
+                feedback.PumpMessages();
+                untilPump = kPixelsPerPump;
+            }
+            const std::int64_t count = left < untilPump ? left : untilPump;
+            write(pixel, static_cast<int>(count), written);
+            pixel += count;
+            written += count;
+            left -= count;
+            if (pumping) {
+                untilPump -= count;
+            }
+        }
+    }
+}
+
+// A header data line, assembled in place in the output's buffer from values
+// of "0xHH," each. The line end goes with the line, and the bitmap's very
+// last value has no comma.
+class DataLine {
+  public:
+    explicit DataLine(OutputFile& output) : output_(output) { Start(); }
+
+    void Add(std::uint8_t value) {
+        std::memcpy(next_, kHex.text[value], 8);
+        next_ += 5;
+    }
+    void End(bool lastOfBitmap) {
+        if (lastOfBitmap) {
+            --next_;
+        }
+        *next_++ = '\r';
+        *next_++ = '\n';
+        output_.Commit(static_cast<std::size_t>(next_ - start_));
+        Start();
+    }
+
+  private:
+    // The longest line and the padding of its last eight-byte copy.
+    static constexpr std::size_t kRoom = kMostValuesPerLine * 5 + 8;
+    static_assert(kRoom <= OutputFile::kReserveLimit);
+
+    void Start() { start_ = next_ = output_.Reserve(kRoom); }
+
+    OutputFile& output_;
+    std::uint8_t* start_ = nullptr;
+    std::uint8_t* next_ = nullptr;
+};
+
+template <bool kColor>
+void WriteBinaryValues(RunState& run) {
+    OutputFile& output = run.output;
+    constexpr int kBytesPerPixel = kColor ? 3 : 1;
+    static_assert(kPixelsPerRun * kBytesPerPixel <= OutputFile::kReserveLimit);
+    ForEachRunInOutputOrder(run, [&output](const EncodedPixel* pixels, int count, std::int64_t) {
+        std::uint8_t* next = output.Reserve(static_cast<std::size_t>(count) * kBytesPerPixel);
+        kColor ? ColorBytes(pixels, count, next) : GreyBytes(pixels, count, next);
+        output.Commit(static_cast<std::size_t>(count) * kBytesPerPixel);
+    });
+}
+
+template <bool kColor>
+void WriteHeaderValues(RunState& run) {
+    static_assert(kPixelsPerLine * 3 <= kMostValuesPerLine);
+    run.output.WriteLine("{");
+    DataLine line(run.output);
+    const std::int64_t pixelCount = run.info.PixelCount;
+    int onLine = 0;
+    ForEachRunInOutputOrder(run, [&](const EncodedPixel* pixels, int count, std::int64_t before) {
+        for (int i = 0; i < count; ++i) {
+            const EncodedPixel pixel = pixels[i];
+            if constexpr (kColor) {
+                line.Add(static_cast<std::uint8_t>(pixel >> 16));
+                line.Add(static_cast<std::uint8_t>(pixel >> 8));
+            }
+            line.Add(static_cast<std::uint8_t>(pixel));
+            const bool lastPixel = before + i + 1 == pixelCount;
+            if (++onLine == kPixelsPerLine || lastPixel) {
+                line.End(lastPixel);
+                onLine = 0;
+            }
+        }
+    });
+}
+
+// The current bitmap in one of the display formats, as bytes in output order.
+// A front end that wants its pumps gets one after every row.
+std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
+    // One store for the largest bitmap in the widest of these formats,
+    // allocated the first time it is needed and kept.
+    static const std::span<std::uint8_t> store(
+        static_cast<std::uint8_t*>(
+            native::AllocateStore(2 * static_cast<std::size_t>(PixelBuffer::kCapacity))),
+        2 * static_cast<std::size_t>(PixelBuffer::kCapacity));
+    const PackLayout layout = PackLayoutOf(run);
+    std::function<void()> pump;
+    if (run.Pumping) {
+        pump = [&run] { run.feedback.PumpMessages(); };
+    }
+    PackBitmap(layout, run.pixels, run.info.Width, run.info.Height, store.data(), pump);
+    return {store.data(),
+            static_cast<std::size_t>(PackedBytes(layout, run.info.Width, run.info.Height))};
+}
+
+// Keeps the current bitmap for a style written at the close.
+void CollectBitmap(RunState& run) {
+    CollectedBitmap bitmap;
+    bitmap.Name = BitmapCommentName(run);
+    bitmap.Stem = PictureNameOf(run.InputPath);
+    bitmap.Width = run.info.Width;
+    bitmap.Height = run.info.Height;
+    if (run.Format == PixelFormat::File) {
+        bitmap.Bytes = run.FileBytes;
+    } else {
+        const PackLayout layout = PackLayoutOf(run);
+        bitmap.Bytes.resize(
+            static_cast<std::size_t>(PackedBytes(layout, run.info.Width, run.info.Height)));
+        PackBitmap(layout, run.pixels, run.info.Width, run.info.Height, bitmap.Bytes.data());
+    }
+    run.Collected.Bitmaps.push_back(std::move(bitmap));
+}
+
+void WriteHeaderLines(OutputFile& output, std::span<const std::uint8_t> bytes, int perLine) {
+    output.WriteLine("{");
+    DataLine line(output);
+    int onLine = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        line.Add(bytes[i]);
+        const bool last = i + 1 == bytes.size();
+        if (++onLine == perLine || last) {
+            line.End(last);
+            onLine = 0;
+        }
+    }
+}
+
+}  // namespace
+
+void WritePixelData(RunState& run, bool lastInput) {
+    run.feedback.AppendLog("writing output file...");
+    // A bitmap without pixels gets no block: an empty "{ }" row would not compile.
+    if (run.info.PixelCount == 0) {
+        return;
+    }
+    // Checked once here, so the loops write without asking again; a file
+    // that is not open fails as its first value would.
+    run.output.RequireOpen();
+    if (WritesAtClose(run)) {
+        CollectBitmap(run);
+        return;
+    }
+    if (run.Format != PixelFormat::Rgb888 && run.Format != PixelFormat::Grey8) {
+        const std::span<const std::uint8_t> bytes =
+            run.Format == PixelFormat::File ? std::span<const std::uint8_t>(run.FileBytes)
+                                            : EncodeForDisplay(run);
+        if (!run.HeaderMode) {
+            run.output.WriteBytes(bytes.data(), bytes.size());
+            return;
+        }
+        WriteHeaderLines(run.output, bytes, ValuesPerLine(run.Format));
+        run.output.WriteLine(lastInput ? "} };" : "},");
+        run.ArrayClosed = run.ArrayClosed || lastInput;
+        return;
+    }
+    if (!run.HeaderMode) {
+        run.ColorMode ? WriteBinaryValues<true>(run) : WriteBinaryValues<false>(run);
+        return;
+    }
+    run.ColorMode ? WriteHeaderValues<true>(run) : WriteHeaderValues<false>(run);
+    run.output.WriteLine(lastInput ? "} };" : "},");
+    run.ArrayClosed = run.ArrayClosed || lastInput;
+}
+
+void CloseOutput(RunState& run) {
+    // A header whose last input did not end the array still has to compile.
+    if (run.HeaderMode && run.DeclarationWritten && !run.ArrayClosed) {
+        run.output.WriteLine("};");
+    }
+    if (run.HeaderMode && WritesAtClose(run)) {
+        using StyleWriter = void (*)(OutputFile&, const CollectedHeader&);
+        StyleWriter write = run.options.Layout.Style == CodeStyle::C      ? WriteCTable
+                            : run.options.Layout.Style == CodeStyle::Each ? WriteEachArrays
+                                                                          : WriteXbm;
+        write(run.output, run.Collected);
+        run.Collected.Bitmaps.clear();
+    }
+    run.output.Close();
+    run.feedback.AppendLog("Files closed");
+}
+
+}  // namespace kestrin
