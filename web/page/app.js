@@ -553,7 +553,7 @@
     lastOutputName = outputName;
     $("summary").textContent = outputName + ": " + bytes.length.toLocaleString("en") + " bytes, " +
         converted + " of " + pictures.length + " picture" + (pictures.length === 1 ? "" : "s") +
-        " converted" + pictureSizes();
+        " converted" + (binary ? "" : pictureSizes($("output").textContent));
 
     const quotedWords = words.map(shellQuoted);
     const quotedNames = names.map(shellQuoted);
@@ -589,8 +589,16 @@
     }
   }
 
-  function pictureSizes() {
-    return "";
+  // Each bitmap's own bytes, counted in the header's text: the hexadecimal
+  // digits between one BITMAP comment and the next.
+  function pictureSizes(text) {
+    const parts = text.split(/^\/\* BITMAP "/m).slice(1);
+    const sizes = parts.map((part) => {
+      const name = part.slice(0, part.indexOf('"'));
+      const digits = (part.match(/\b0x[0-9A-Fa-f]+/g) || []).reduce((sum, hex) => sum + hex.length - 2, 0);
+      return name + " " + (digits / 2).toLocaleString("en");
+    });
+    return sizes.length > 1 ? " (bytes of each: " + sizes.join(", ") + ")" : "";
   }
 
   async function showPreview(mine, words, names, wantsPreview) {
