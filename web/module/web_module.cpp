@@ -3,6 +3,7 @@
 // page builds its controls from.
 
 #include <emscripten.h>
+#include <fcntl.h>
 #include <getopt.h>
 #include <unistd.h>
 
@@ -221,15 +222,29 @@ std::string Json(const std::string& text) {
 extern "C" {
 
 // kestrin-convert with these arguments (argv[0] included), in the module's
-// current folder. The program closes standard output at its end, as a
-// command line program must; each run gets it back first.
+// current folder. Its standard output and error go to the files
+// /tmp/kestrin-stdout and /tmp/kestrin-stderr, which the page reads after the
+// run: they are no terminal, as a pipe would not be. The program closes
+// standard output at its end, as a command line program must; each run opens
+// it anew.
 EMSCRIPTEN_KEEPALIVE int kestrin_web_run(int argc, char** argv) {
-    static const int savedStdout = dup(STDOUT_FILENO);
-    dup2(savedStdout, STDOUT_FILENO);
+    std::fflush(stderr);
+    const int out = open("/tmp/kestrin-stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("/tmp/kestrin-stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) {
+        return 2;
+    }
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    close(out);
+    close(err);
     std::clearerr(stdout);
+    std::clearerr(stderr);
     // A run that stopped inside a cluster of short options leaves getopt in it.
     optreset = 1;
-    return kestrin_convert_main(argc, argv);
+    const int status = kestrin_convert_main(argc, argv);
+    std::fflush(stderr);
+    return status;
 }
 
 // The option table as JSON: [{group, short, long, argument, help, choices,

@@ -11,7 +11,8 @@
   const MOST_OUTPUT_BYTES = 100 * 1024 * 1024;
   const STORAGE_KEY = "kestrin-convert.options";
   // Options that have no meaning without files on disk; refused like unknown ones.
-  const REFUSED = new Set(["output", "preview", "preview-scale", "files-from", "help", "version"]);
+  const REFUSED = new Set(["output", "preview", "preview-scale", "files-from", "help", "version",
+                           "dry-run"]);
   // Accepted, but the page always keeps going and shows no log.
   const HIDDEN = new Set(["keep-going", "quiet"]);
   // One per row of the README's table of display libraries.
@@ -44,19 +45,14 @@
 
   // --- the module -----------------------------------------------------------
 
-  const captured = { out: [], err: [] };
   async function loadModule() {
-    module = await createKestrinModule({
-      print: (line) => captured.out.push(line),
-      printErr: (line) => captured.err.push(line),
-    });
+    // The program's own streams go to files (see kestrin_web_run).
+    module = await createKestrinModule({ print: () => {}, printErr: (line) => console.warn(line) });
     module.FS.mkdir(WORK);
   }
 
   // One run of the program over the files in WORK; its exit status and lines.
   function runProgram(args) {
-    captured.out = [];
-    captured.err = [];
     const all = [PROGRAM].concat(args);
     const pointers = all.map((text) => {
       const size = module.lengthBytesUTF8(text) + 1;
@@ -75,7 +71,11 @@
       pointers.forEach((pointer) => module._free(pointer));
       module._free(argv);
     }
-    return { status, out: captured.out, err: captured.err };
+    const lines = (name) => {
+      const text = module.FS.readFile(name, { encoding: "utf8" });
+      return text ? text.replace(/\n$/, "").split("\n") : [];
+    };
+    return { status, out: lines("/tmp/kestrin-stdout"), err: lines("/tmp/kestrin-stderr") };
   }
 
   // The program gives its files the mode that the umask leaves, which
