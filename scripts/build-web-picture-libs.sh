@@ -58,9 +58,12 @@ archive() {
     mkdir -p "$build" "$prefix/lib" "$prefix/include"
     local file objects=()
     for file in "$@"; do
-        emcc "${cflags[@]}" -I"$prefix/include" -c "$tree/$file" -o "$build/$(basename "${file%.c}").o"
         objects+=("$build/$(basename "${file%.c}").o")
     done
+    # emcc starts slowly: as many at once as there are cores.
+    printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+        'out=$1/$(basename "${0%.c}").o; shift; emcc "$@" -c "$0" -o "$out"' "$tree/{}" "$build" \
+        "${cflags[@]}" -I"$prefix/include"
     rm -f "$prefix/lib/lib$name.a"
     emar rcs "$prefix/lib/lib$name.a" "${objects[@]}"
 }
