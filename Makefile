@@ -7,6 +7,7 @@ BUILD_DIR ?= $(if $(CI),build-ci,build)
 SAN_BUILD_DIR ?= build-sanitize
 FUZZ_BUILD_DIR ?= build-fuzz
 WINDOWS_BUILD_DIR ?= build-windows
+WEB_BUILD_DIR ?= build-web
 FUZZ_SECONDS ?= 600
 # The picture fuzzer runs FUZZ_SECONDS for each of these, from the seeds in
 # fuzz/seeds/ of that kind.
@@ -17,13 +18,16 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # CI treats every warning as an error; a local build only shows them.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all deps configure build test run test-sanitize test-windows package package-check fuzz bench format clean
+.PHONY: all deps configure build test run test-sanitize test-windows web test-web package package-check fuzz bench format clean
 
 # The package sets of scripts/install-deps.sh that the goals on the command
 # line need: building and running the programs take only the build set.
-SETS_test = $(if $(CI),ci,test)
+SETS_test = $(if $(CI),ci,test) web
 SETS_test-sanitize = test
-SETS_package-check = ci
+SETS_web = web
+SETS_test-web = test web
+SETS_package = web
+SETS_package-check = ci web
 SETS_test-windows = ci
 SETS_bench = bench
 SETS_format = format
@@ -31,6 +35,11 @@ DEPS_SETS = build $(foreach goal,$(MAKECMDGOALS),$(SETS_$(goal)))
 # GoogleTest comes with the test set: `make test` must build the tests, other
 # goals build them where GoogleTest is installed.
 BUILD_TESTS = $(if $(filter test,$(MAKECMDGOALS)),ON,AUTO)
+# The package carries the page of `make web` as one file.
+WEB_PAGE = $(if $(filter package package-check,$(MAKECMDGOALS)),$(CURDIR)/$(WEB_BUILD_DIR)/site/kestrin-convert.html)
+# emscripten's tools take their modules from Debian's folder, which a Node
+# from elsewhere does not search.
+WEB_ENV = NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
 
 all: build
 
@@ -39,13 +48,15 @@ deps:
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DKESTRIN_WERROR=$(WERROR) \
-	  -DKESTRIN_BUILD_TESTS=$(BUILD_TESTS)
+	  -DKESTRIN_BUILD_TESTS=$(BUILD_TESTS) -DKESTRIN_WEB_PAGE=$(WEB_PAGE)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+# The page's browser tests run once, here: not in the sanitizer or Windows passes.
+test: build web
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	./scripts/test-web.sh $(WEB_BUILD_DIR) $(BUILD_DIR)
 # CI runs the whole suite once more under the sanitizers, builds and checks
 # the Debian package, then runs the Windows build under Wine.
 ifneq ($(CI),)
@@ -60,8 +71,24 @@ run:
 	$(MAKE) build
 	./scripts/run-window.sh $(BUILD_DIR)
 
-# The Debian package of everything `cmake --install` puts in place.
-package: build
+# The page: the engine, kestrin-convert's option parsing and run, and the
+# picture libraries (built once from Debian's sources) compiled by emscripten
+# into $(WEB_BUILD_DIR)/site: index.html with its files, and the
+# self-contained kestrin-convert.html.
+web: deps
+	./scripts/build-web-picture-libs.sh $(WEB_BUILD_DIR)
+	$(WEB_ENV) cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten-web.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DKESTRIN_WERROR=$(WERROR) -DKESTRIN_BUILD_WINDOW=OFF \
+	  -DKESTRIN_BUILD_TESTS=OFF -DKESTRIN_BUILD_BENCH=OFF -DKESTRIN_STATIC_PICTURE_LIBS=ON
+	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+
+# The page's browser tests alone (make test runs them too).
+test-web: build web
+	./scripts/test-web.sh $(WEB_BUILD_DIR) $(BUILD_DIR)
+
+# The Debian package of everything `cmake --install` puts in place, the page
+# among it.
+package: web build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 package-check: package
@@ -120,4 +147,4 @@ format: configure
 	cmake --build $(BUILD_DIR) --target format
 
 clean:
-	rm -rf build build-ci $(SAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(WINDOWS_BUILD_DIR)
+	rm -rf build build-ci $(SAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(WINDOWS_BUILD_DIR) $(WEB_BUILD_DIR)

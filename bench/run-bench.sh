@@ -81,6 +81,9 @@ echo
 echo
 "$(dirname "$0")/palette-bench.sh" "$build"
 
+echo
+"$(dirname "$0")/web-bench.sh" "$build" "${WEB_BUILD_DIR:-build-web}"
+
 if [ -x "$build/bench/window/kestrin_window_bench" ]; then
     echo
     "$(dirname "$0")/window-bench.sh" "$build"

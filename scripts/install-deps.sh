@@ -10,6 +10,8 @@
 #   bench   build, Google Benchmark and the tools the benchmarks time or start
 #   fuzz    build, clang and its libFuzzer
 #   format  build, clang-format
+#   web     build, emscripten, chromium and Node with npm: make web and the
+#           page's browser tests (playwright-core comes from web/package-lock.json)
 # Usage: scripts/install-deps.sh [SET]...        (no SET: test)
 #        scripts/install-deps.sh --list [SET]... (the packages, one a line)
 set -euo pipefail
@@ -40,6 +42,11 @@ ci=("${test[@]}" lintian
 bench=("${build[@]}" libbenchmark-dev python3 python3-pil imagemagick time xxd xvfb xauth)
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 format=("${build[@]}" clang-format)
+# The page's picture libraries come from Debian's sources (dpkg-source).
+web=("${build[@]}" emscripten chromium nodejs dpkg-dev)
+# Debian's npm, unless the installed Node brings its own (NodeSource's
+# nodejs does, and conflicts with Debian's npm).
+command -v npm >/dev/null || web+=(npm)
 
 list=0
 if [ "${1:-}" = --list ]; then
@@ -54,9 +61,9 @@ members() {
 }
 for set in "$@"; do
     case "$set" in
-        build | test | ci | bench | fuzz | format) ;;
+        build | test | ci | bench | fuzz | format | web) ;;
         *)
-            echo "install-deps: unknown set '$set' (build, test, ci, bench, fuzz, format)" >&2
+            echo "install-deps: unknown set '$set' (build, test, ci, bench, fuzz, format, web)" >&2
             exit 64
             ;;
     esac

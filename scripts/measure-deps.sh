@@ -10,7 +10,7 @@ set -euo pipefail
 
 status=$(realpath "$1")
 shift
-[ $# -gt 0 ] || set -- build test ci bench fuzz format
+[ $# -gt 0 ] || set -- build test ci bench fuzz format web
 here=$(dirname "$0")
 # An empty archive cache, so that apt lists every download.
 cache=$(mktemp -d)

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Installs BUILD_DIR into a temporary prefix and checks what lands there: the
 # file list, and each file against the tool a desktop or a user reads it with.
-# Usage: install_test.sh BUILD_DIR EXPECTED_FILE_LIST COMPLETION_FILE
+# Usage: install_test.sh BUILD_DIR EXPECTED_FILE_LIST COMPLETION_FILE [page|no-page]
+# (no-page: the build was configured without the page of make web, which the
+# list names)
 set -euo pipefail
 
 build_dir="$1"
 expected="$2"
 completion="$3"
+if [ "${4:-page}" = no-page ]; then
+    without_page="$(mktemp)"
+    grep -vx 'share/kestrin-media-converter/kestrin-convert.html' "$2" >"$without_page"
+    expected="$without_page"
+fi
 prefix="$(mktemp -d)"
-trap 'rm -rf "$prefix"' EXIT
+trap 'rm -rf "$prefix" ${without_page:+"$without_page"}' EXIT
 failures=0
 fail() {
     echo "FAIL: $*"

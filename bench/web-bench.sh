@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The page's goal: under 100 ms from a changed option to the new preview for
+# a 700 x 590 photo fitted to 128 x 64. Timed in Node over the page's module,
+# as the page runs it for a change: the picture written into the module's
+# memory, kestrin-convert's run with the preview, the output and the preview
+# read back (the browser's drawing of a 128 x 64 PNG is left out). Beside it,
+# for information, the same run of the native kestrin-convert: the ratio is
+# what WebAssembly and the module's file system cost. A missed goal prints a
+# line that starts with "MISSED".
+# Usage: bench/web-bench.sh BUILD_DIR [WEB_BUILD_DIR]
+set -euo pipefail
+build=${1:-build}
+web_build=${2:-build-web}
+module=$web_build/web/kestrin-module.js
+convert=$(realpath -m "$build/cli/kestrin-convert")
+if [ ! -f "$module" ]; then
+    echo "page benchmark skipped: $module is not built (make web)"
+    exit 0
+fi
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+"$python" - "$work" <<'PY'
+import os, random, sys
+from PIL import Image
+random.seed(7)
+w, h = 700, 590
+pixels = bytearray()
+for y in range(h):
+    for x in range(w):
+        n = random.randrange(16)
+        pixels += bytes(((x * 255 // w + n) & 255, (y * 255 // h + n) & 255,
+                         ((x + y) * 255 // (w + h)) ^ n))
+Image.frombytes("RGB", (w, h), bytes(pixels)).save(os.path.join(sys.argv[1], "photo.jpg"), quality=90)
+PY
+options=(-f mono1 --resize 128x64 --dither atkinson)
+native_us=$(
+    cd "$work"
+    best=999999999
+    for _ in $(seq 10); do
+        start=$(date +%s%N)
+        "$convert" -q -k "${options[@]}" --preview preview.png photo.jpg
+        took=$((($(date +%s%N) - start) / 1000))
+        ((took < best)) && best=$took
+    done
+    echo "$best"
+)
+node - "$(realpath "$module")" "$work/photo.jpg" "$native_us" "${options[@]}" <<'JS'
+const [modulePath, photo, nativeUs, ...options] = process.argv.slice(2);
+const bytes = require("fs").readFileSync(photo);
+require(modulePath)({ print() {}, printErr() {} }).then((m) => {
+  m.FS.mkdir("/work");
+  const run = (args) => {
+    const all = ["kestrin-convert", ...args];
+    const pointers = all.map((a) => {
+      const n = m.lengthBytesUTF8(a) + 1, p = m._malloc(n);
+      m.stringToUTF8(a, p, n);
+      return p;
+    });
+    const argv = m._malloc(4 * (all.length + 1));
+    pointers.forEach((p, i) => (m.HEAP32[(argv >> 2) + i] = p));
+    m.HEAP32[(argv >> 2) + all.length] = 0;
+    m.FS.chdir("/work");
+    const status = m._kestrin_web_run(all.length, argv);
+    pointers.forEach((p) => m._free(p));
+    m._free(argv);
+    return status;
+  };
+  const change = () => {
+    for (const name of m.FS.readdir("/work")) {
+      if (name !== "." && name !== "..") m.FS.unlink("/work/" + name);
+    }
+    m.FS.writeFile("/work/photo.jpg", bytes);
+    if (run(["-k", ...options, "--preview", "preview.png", "--", "photo.jpg"]) !== 0) {
+      throw new Error("the run failed");
+    }
+    for (const name of ["photo.h", "preview.png"]) {
+      m.FS.chmod("/work/" + name, 0o644);
+      m.FS.readFile("/work/" + name);
+    }
+  };
+  change(); // the first run compiles the module's code
+  let best = Infinity;
+  for (let i = 0; i < 10; ++i) {
+    const start = performance.now();
+    change();
+    best = Math.min(best, performance.now() - start);
+  }
+  const native = Number(nativeUs) / 1000;
+  console.log("700 x 590 JPEG to mono1 128 x 64, dithered, with its preview (" + options.join(" ") + "):");
+  console.log(`  the page's module in Node: ${best.toFixed(1)} ms (goal < 100 ms from a change to the preview)`);
+  console.log(`  native kestrin-convert:    ${native.toFixed(1)} ms; ratio module / native ${(best / native).toFixed(2)} (for information)`);
+  if (best >= 100) {
+    console.log(`MISSED: the page's preview after a change took ${best.toFixed(1)} ms (goal < 100 ms)`);
+  }
+});
+JS

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Builds the picture libraries of kestrin-convert (zlib, libspng,
+# libjpeg-turbo's TurboJPEG, giflib) for WebAssembly with Debian's emscripten,
+# as static libraries, from Debian's own source packages in the version of
+# the installed -dev package (or the newest the archives offer), as the
+# Windows build does. emscripten's own zlib port is not used: it would be
+# fetched into emscripten's cache, which Debian's package keeps read-only.
+#
+# Everything lives in BUILD_DIR/picture-libs; a library whose stamp names
+# the wanted version is not fetched or built again.
+#
+# Usage: scripts/build-web-picture-libs.sh BUILD_DIR
+set -euo pipefail
+
+[ $# -eq 1 ] || {
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 64
+}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(realpath -m "$1")/picture-libs
+prefix=$root/prefix
+jobs=$(nproc 2>/dev/null || echo 2)
+# emscripten's tools are Node programs that take their modules from Debian's
+# folder, which a Node from elsewhere does not search.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+cflags=(-O2 -fexceptions)
+
+# source package, the -dev package whose version is wanted; zlib first, as
+# libspng is built against it
+libraries=("zlib zlib1g-dev" "libspng libspng-dev" "libjpeg-turbo libturbojpeg0-dev"
+           "giflib libgif-dev")
+
+say() { echo "web-picture-libs: $*"; }
+# shellcheck source=debian-source-libs.sh
+source "$here/debian-source-libs.sh"
+
+stamp_of() { echo "$prefix/.built-$1"; }
+
+todo=()
+for entry in "${libraries[@]}"; do
+    read -r source dev <<<"$entry"
+    stamp=$(stamp_of "$source")
+    if [ -f "$stamp" ] && [ "$(sed -n 1p "$stamp")" = "wanted $(wanted_version "$dev")" ]; then
+        continue
+    fi
+    todo+=("$entry")
+done
+if [ ${#todo[@]} -eq 0 ]; then
+    say "up to date in $prefix"
+    exit 0
+fi
+
+# Compiles the named C files of TREE into the static library NAME.
+archive() {
+    local name=$1 tree=$2 build=$root/build/$1
+    shift 2
+    rm -rf "$build"
+    mkdir -p "$build" "$prefix/lib" "$prefix/include"
+    local file objects=()
+    for file in "$@"; do
+        objects+=("$build/$(basename "${file%.c}").o")
+    done
+    # emcc starts slowly: as many at once as there are cores.
+    printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+        'out=$1/$(basename "${0%.c}").o; shift; emcc "$@" -c "$0" -o "$out"' "$tree/{}" "$build" \
+        "${cflags[@]}" -I"$prefix/include"
+    rm -f "$prefix/lib/lib$name.a"
+    emar rcs "$prefix/lib/lib$name.a" "${objects[@]}"
+}
+
+build_zlib() {
+    local tree=$1
+    # The streams in memory that libspng takes; no gz* file functions.
+    archive z "$tree" adler32.c compress.c crc32.c deflate.c infback.c inffast.c inflate.c \
+        inftrees.c trees.c uncompr.c zutil.c
+    install -m 644 "$tree/zlib.h" "$tree/zconf.h" "$prefix/include/"
+}
+
+build_libspng() {
+    local tree=$1
+    archive spng "$tree" spng/spng.c
+    install -m 644 "$tree/spng/spng.h" "$prefix/include/spng.h"
+    write_pc spng "PNG decoding and encoding library" "$(upstream "$2")" \
+        "-L\${libdir} -lspng -lz" "-I\${includedir}"
+}
+
+build_libjpeg_turbo() {
+    local tree=$1 build=$root/build/libjpeg-turbo
+    rm -rf "$build"
+    # Its configuration runs small programs, which take Node here.
+    emcmake cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="${cflags[*]}" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="node;--no-experimental-fetch" \
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF \
+        -DWITH_SIMD=OFF >/dev/null
+    cmake --build "$build" -j "$jobs" --target turbojpeg-static >/dev/null
+    install -D -m 644 "$build/libturbojpeg.a" "$prefix/lib/libturbojpeg.a"
+    install -D -m 644 "$tree/turbojpeg.h" "$prefix/include/turbojpeg.h"
+    install -D -m 644 "$build/pkgscripts/libturbojpeg.pc" "$prefix/lib/pkgconfig/libturbojpeg.pc"
+}
+
+build_giflib() {
+    local tree=$1
+    # The library's own files, as its Makefile names them.
+    local sources
+    sources=$(make -s --no-print-directory -C "$tree" -f Makefile \
+        -f <(printf 'kestrin-sources:\n\t@echo $(SOURCES)\n') kestrin-sources)
+    # shellcheck disable=SC2086
+    archive gif "$tree" $sources
+    install -m 644 "$tree/gif_lib.h" "$prefix/include/gif_lib.h"
+}
+
+for entry in "${todo[@]}"; do
+    read -r source dev <<<"$entry"
+    wanted=$(wanted_version "$dev")
+    start=$SECONDS
+    fetch "$source" "$wanted"
+    fetch_seconds=$((SECONDS - start))
+    "build_${source//-/_}" "$root/src/$source/tree" "$fetched"
+    printf 'wanted %s\nbuilt %s\n' "$wanted" "$fetched" >"$(stamp_of "$source")"
+    say "$source $fetched: fetched in $fetch_seconds s, built in $((SECONDS - start - fetch_seconds)) s"
+done
+say "installed in $prefix"

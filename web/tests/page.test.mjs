@@ -1,0 +1,332 @@
+// The page in Debian's chromium, beside kestrin-convert: the same pictures and
+// options give the same file (but for the CREATED line), refusals read as the
+// program's, the options' line and the controls follow each other, the
+// keyboard reaches everything, and nothing is loaded from elsewhere.
+// Environment: KESTRIN_SITE (the site folder), KESTRIN_CONVERT (the program),
+// KESTRIN_SCREENSHOT (where the README's screenshot goes).
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { basename, extname, join } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+
+const root = fileURLToPath(new URL("../..", import.meta.url));
+const site = process.env.KESTRIN_SITE;
+const convert = process.env.KESTRIN_CONVERT;
+const screenshot = process.env.KESTRIN_SCREENSHOT;
+const pictures = join(root, "tests/data/pictures");
+const samples = join(root, "samples");
+
+// As root, chromium needs --no-sandbox; the rest keeps it off the network
+// that this machine does not have.
+const chromiumArgs = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                      "--disable-background-networking", "--disable-component-update",
+                      "--disable-sync"];
+
+let browser;
+let server;
+let origin;
+
+before(async () => {
+  assert.ok(site && convert, "KESTRIN_SITE and KESTRIN_CONVERT must be set");
+  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+  server = createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, "http://x").pathname).slice(1) || "index.html";
+    if (!readdirSync(site).includes(name)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "content-type": types[extname(name)] || "application/octet-stream" });
+    response.end(readFileSync(join(site, name)));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  origin = "http://127.0.0.1:" + server.address().port;
+  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: chromiumArgs });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A page of its own (no stored options), with every request it makes.
+async function openPage(url = origin + "/", contextOptions = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 },
+                                             ...contextOptions });
+  const page = await context.newPage();
+  page.requests = [];
+  page.on("request", (request) => page.requests.push(request.url()));
+  page.errors = [];
+  page.on("pageerror", (error) => page.errors.push(error.message));
+  await page.goto(url);
+  await settled(page);
+  return page;
+}
+
+// The result of the last change, once every hook shows it.
+async function settled(page) {
+  await page.waitForFunction(() => {
+    const state = document.querySelector("#result").dataset.state;
+    return state !== "busy";
+  }, null, { timeout: 30000 });
+  return page.getAttribute("#result", "data-state");
+}
+
+async function setOptions(page, options) {
+  await page.fill("#options", options);
+  return settled(page);
+}
+
+async function download(page) {
+  const [file] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+  return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+}
+
+// kestrin-convert over copies of the pictures, in a folder of its own, as
+// the page runs it (-k): its output file's name and bytes, and its stderr.
+function convertNatively(files, options) {
+  const folder = mkdtempSync(join(tmpdir(), "kestrin-page-"));
+  try {
+    for (const file of files) {
+      copyFileSync(file, join(folder, basename(file)));
+    }
+    const run = spawnSync("sh", ["-c", `exec "${convert}" -q -k ${options} -- "$@"`, "sh",
+                                 ...files.map((f) => basename(f))], { cwd: folder });
+    const outputs = readdirSync(folder).filter((n) => !files.some((f) => basename(f) === n));
+    assert.equal(outputs.length, 1, "kestrin-convert wrote " + outputs.join(", "));
+    return { name: outputs[0], bytes: readFileSync(join(folder, outputs[0])),
+             stderr: run.stderr.toString() };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The CREATED line shows the moment of each run.
+function withoutCreated(bytes) {
+  return Buffer.from(bytes.toString("latin1").replace(/^\/\* CREATED : .*\*\/$/m, "/* CREATED */"), "latin1");
+}
+
+const cases = [
+  [["samples/kestrin-logo.bmp"], ""],
+  [["samples/gradient.bmp", "samples/checkerboard-13x9.bmp"], "-b -f grey4 --resize 40x30 --fit cover --background FFFFFF"],
+  [["pictures/rgba.png", "pictures/four_frames.gif"], "-f rgb565 --words --style each --frames all"],
+  [["pictures/progressive_420_exif6.jpg"], "-f mono1 --resize 128x64 --dither atkinson --pages --style each"],
+  [["pictures/palette_alpha.png"], "-f alpha1 --style each -n mask"],
+  [["samples/kestrin-logo.bmp"], "-f mono1 --bit-order=lsb --style xbm --rotate 90 --flip h"],
+  [["pictures/progressive_420_exif6.jpg", "pictures/four_frames.gif"], "-f file --style c"],
+  [["samples/checkerboard-13x9.bmp"], "--style c -f rgb332 --dither bayer8 --resize x20 --filter nearest"],
+];
+const path = (name) => join(name.startsWith("samples/") ? samples : pictures, basename(name));
+
+describe("the page", () => {
+  test("downloads kestrin-convert's own file for each case", async () => {
+    const page = await openPage();
+    for (const [names, options] of cases) {
+      const files = names.map(path);
+      // a new set of pictures for each case
+      await page.evaluate(() => {
+        let button;
+        while ((button = document.querySelector('#picture-list button[aria-label^="Remove"]'))) {
+          button.click();
+        }
+      });
+      await page.setInputFiles("#pictures", files);
+      const state = await setOptions(page, options);
+      const label = names.join(" ") + " with '" + options + "'";
+      assert.equal(state, "done", label + ": " + await page.textContent("#errors"));
+      const expected = convertNatively(files, options);
+      const got = await download(page);
+      assert.equal(got.name, expected.name, label);
+      assert.ok(withoutCreated(got.bytes).equals(withoutCreated(expected.bytes)), label + ": the bytes differ");
+      const text = await page.$eval("#output", (e) => e.textContent);
+      assert.equal(text, /\.(dat|bin)$/.test(got.name) ? "" : got.bytes.toString("utf8"), label);
+      assert.equal(await page.textContent("#command"),
+                   ["kestrin-convert", options, "-o", expected.name, ...names.map((n) => basename(n))]
+                       .filter((w) => w !== "").join(" "));
+    }
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("shows each refusal as kestrin-convert's line while the others convert", async () => {
+    const page = await openPage();
+    const files = [path("samples/kestrin-logo.bmp"), path("pictures/too_wide.png"), path("pictures/no_table.gif")];
+    await page.setInputFiles("#pictures", files);
+    const options = "-f mono1 --resize 64x";
+    assert.equal(await setOptions(page, options), "done");
+    const expected = convertNatively(files, options);
+    const lines = expected.stderr.trim().split("\n").map((l) => l.replace(/^kestrin-convert: /, ""));
+    assert.ok(lines.length >= 1);
+    assert.deepEqual(await page.$$eval("#errors li", (items) => items.map((i) => i.textContent)), lines);
+    const got = await download(page);
+    assert.ok(withoutCreated(got.bytes).equals(withoutCreated(expected.bytes)));
+    // beside the picture, too
+    assert.match(await page.textContent("#picture-list"), new RegExp(lines[0].split(": ").slice(1).join(": ").replace(/[.*+?^${}()|[\]\\]/g, "\\$&")));
+
+    // A refused option: the parser's own words, nothing converted.
+    for (const [bad, message] of [
+      ["-f nope", null],
+      ["--threshold 300 -f mono1", null],
+      ["--dither atkinson", null],
+      ["-o out.h", "unknown option '-o'"],
+      ["-ko out.h", "unknown option '-o'"],
+      ["--preview-s=2", "unknown option '--preview-s'"],
+      ["--out x.h", "unknown option '--out'"],
+      ["-- x.png", "'x.png': the pictures are the ones in the page, not FILE arguments"],
+      ["--files-from list", "unknown option '--files-from'"],
+      ["-V", "unknown option '-V'"],
+      ["--help", "unknown option '--help'"],
+    ]) {
+      assert.equal(await setOptions(page, bad), "error", bad);
+      const want = message ??
+          spawnSync("sh", ["-c", `exec "${convert}" ${bad} x.png`]).stderr.toString().split("\n")[0]
+              .replace(/^kestrin-convert: /, "");
+      assert.deepEqual(await page.$$eval("#errors li", (items) => items.map((i) => i.textContent)), [want], bad);
+      assert.equal(await page.$eval("#output", (e) => e.textContent), "");
+      assert.equal(await page.getAttribute("#download", "href"), null);
+    }
+    // and the next conversion works
+    assert.equal(await setOptions(page, "-f rgb565"), "done");
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("keeps the options' line and the controls in step, and remembers the options", async () => {
+    const page = await openPage();
+    // A control for every option of --help that means something here; the
+    // flags that only restate a default or another option's value go by the
+    // options' line.
+    const help = execFileSync(convert, ["--help"]).toString();
+    const withoutControl = new Set(["output", "preview", "preview-scale", "files-from", "help", "version",
+                                    "dry-run", "keep-going", "quiet", "header", "color", "mono"]);
+    const longs = [...help.matchAll(/^ {2}(?:-\w, | {4})--([a-z0-9-]+)/gm)].map((m) => m[1]);
+    assert.ok(longs.length > 20);
+    for (const long of longs.filter((l) => !withoutControl.has(l))) {
+      assert.ok(await page.$(long === "format" ? "select#format" : "#option-" + long), "no control for --" + long);
+      assert.ok(await page.$(`label[for="${long === "format" ? "format" : "option-" + long}"]`), "no label for --" + long);
+    }
+    await page.setInputFiles("#pictures", [path("samples/gradient.bmp")]);
+    await settled(page);
+    await page.selectOption("select#format", "rgb565");
+    assert.equal(await settled(page), "done");
+    assert.equal(await page.inputValue("#options"), "-f rgb565");
+    await page.check("#option-words");
+    await page.selectOption("#option-style", "each");
+    await settled(page);
+    assert.equal(await page.inputValue("#options"), "--style each --words -f rgb565");
+    await page.fill("#option-resize", "32x16");
+    await settled(page);
+    assert.equal(await page.inputValue("#options"), "--style each --words -f rgb565 --resize 32x16");
+
+    await setOptions(page, "-m");
+    assert.equal(await page.inputValue("select#format"), "grey8");
+    assert.equal(await page.isChecked("#option-words"), false);
+    assert.equal(await page.inputValue("#option-style"), "arduino");
+    await setOptions(page, "-bf mono1 --dither=atkinson --pages --background '#FF8800' -H");
+    assert.equal(await page.inputValue("select#format"), "mono1");
+    assert.equal(await page.inputValue("#option-dither"), "atkinson");
+    assert.equal(await page.isChecked("#option-pages"), true);
+    assert.equal(await page.isChecked("#option-binary"), false);
+    assert.equal(await page.inputValue("#option-background"), "#FF8800");
+
+    await page.selectOption("#preset", { label: "u8g2 drawXBM" });
+    assert.equal(await settled(page), "done");
+    assert.equal(await page.inputValue("#options"), "-f mono1 --style xbm");
+    assert.equal(await page.inputValue("#option-style"), "xbm");
+    assert.match(await page.getAttribute("#download", "download"), /^gradient\.h$/);
+    assert.equal(await page.textContent("#cmake"),
+                 "kestrin_add_bitmap_header(OUTPUT gradient.h INPUTS gradient.bmp OPTIONS -f mono1 --style xbm)");
+
+    // The options, not the pictures, are there on the next visit.
+    const again = await page.context().newPage();
+    await again.goto(origin + "/");
+    await settled(again);
+    assert.equal(await again.inputValue("#options"), "-f mono1 --style xbm");
+    assert.equal(await again.inputValue("#option-style"), "xbm");
+    assert.equal(await again.$$eval("#picture-list li", (items) => items.length), 0);
+  });
+
+  test("works from the keyboard alone", async () => {
+    const page = await openPage();
+    const tabTo = async (id) => {
+      for (let i = 0; i < 80; ++i) {
+        if (await page.evaluate(() => document.activeElement?.id) === id) {
+          return;
+        }
+        await page.keyboard.press("Tab");
+      }
+      assert.fail("Tab does not reach #" + id);
+    };
+    await tabTo("pictures");
+    const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Space")]);
+    await chooser.setFiles([path("samples/kestrin-logo.bmp")]);
+    await settled(page);
+    await tabTo("preset");
+    // the first preset after "By hand": Adafruit GFX drawBitmap
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await settled(page), "done");
+    assert.equal(await page.inputValue("#options"), "-f mono1 --style each");
+    await tabTo("options");
+    await page.keyboard.press("End");
+    await page.keyboard.type(" --invert");
+    assert.equal(await settled(page), "done");
+    await tabTo("download");
+    const [file] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Enter")]);
+    const expected = convertNatively([path("samples/kestrin-logo.bmp")], "-f mono1 --style each --invert");
+    assert.ok(withoutCreated(readFileSync(await file.path())).equals(withoutCreated(expected.bytes)));
+  });
+
+  test("loads nothing but its own files, shows the display's pixels, and takes the README's screenshot", async () => {
+    const page = await openPage();
+    await page.setInputFiles("#pictures", [path("samples/kestrin-logo.bmp"), path("pictures/progressive_420_exif6.jpg")]);
+    await setOptions(page, "-f mono1 --resize 128x64 --dither atkinson --style each");
+    assert.equal(await page.getAttribute("#result", "data-state"), "done");
+    // The canvas holds the first picture's 128x64 pixels at a whole scale.
+    const canvas = await page.$eval("#preview", (c) => ({ width: c.width, height: c.height, scale: Number(c.dataset.scale) }));
+    assert.equal(canvas.width, 128 * canvas.scale);
+    assert.equal(canvas.height, 64 * canvas.scale);
+    assert.ok(Number.isInteger(canvas.scale) && canvas.scale >= 1);
+    const preview = await page.$eval("#preview", (c) => {
+      const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      const colours = new Set();
+      for (let i = 0; i < data.length; i += 4) {
+        colours.add(data[i] + "," + data[i + 1] + "," + data[i + 2]);
+      }
+      return [...colours].sort();
+    });
+    assert.deepEqual(preview, ["0,0,0", "255,255,255"]);
+    if (screenshot) {
+      await page.check("#show-original");
+      await page.screenshot({ path: screenshot, fullPage: true });
+    }
+    const own = new Set(["index.html", "style.css", "app.js", "kestrin-module.js"].map((n) => origin + "/" + n));
+    own.add(origin + "/");
+    const foreign = page.requests.filter((url) => !own.has(url) && !url.startsWith("blob:" + origin + "/"));
+    assert.deepEqual(foreign, []);
+  });
+
+  test("kestrin-convert.html works opened from disk, with the browser's local time", async () => {
+    const url = pathToFileURL(join(site, "kestrin-convert.html")).href;
+    // Kathmandu's quarter hour tells its time from UTC's and from the machine's.
+    const page = await openPage(url, { timezoneId: "Asia/Kathmandu" });
+    await page.setInputFiles("#pictures", [path("pictures/rgba.png")]);
+    assert.equal(await setOptions(page, "-f rgb565le --background 336699"), "done");
+    const expected = convertNatively([path("pictures/rgba.png")], "-f rgb565le --background 336699");
+    const got = await download(page);
+    assert.equal(got.name, expected.name);
+    assert.ok(withoutCreated(got.bytes).equals(withoutCreated(expected.bytes)));
+    const created = /^\/\* CREATED :  (\d\d)\/(\d\d)\/(\d\d) (\d\d):(\d\d):\d\d \*\/\r$/m.exec(got.bytes.toString("latin1"));
+    assert.ok(created, "no CREATED line");
+    const local = await page.evaluate(() => {
+      const now = new Date();
+      return now.getHours() * 60 + now.getMinutes();
+    });
+    const shown = Number(created[4]) * 60 + Number(created[5]);
+    assert.ok((local - shown + 1440) % 1440 <= 1, `CREATED ${created[4]}:${created[5]} is not the page's local time`);
+    const foreign = page.requests.filter((u) => u !== url && !u.startsWith("blob:"));
+    assert.deepEqual(foreign, []);
+    assert.deepEqual(page.errors, []);
+  });
+});
