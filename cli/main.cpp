@@ -178,7 +178,8 @@ std::int64_t DataBytes(const kestrin::cli::CommandLine& line, std::int64_t width
     layout.Order =
         line.layout.Style == kestrin::CodeStyle::Xbm ? kestrin::BitOrder::Lsb : line.layout.Order;
     layout.Pages = line.layout.Pages;
-    return kestrin::PackedBytes(layout, width, height);
+    layout.PaletteFormat = line.layout.PaletteFormat;
+    return kestrin::PaletteBytes(layout) + kestrin::PackedBytes(layout, width, height);
 }
 
 const char* FormatName(kestrin::PixelFormat format) {
@@ -206,6 +207,14 @@ const char* FormatName(kestrin::PixelFormat format) {
             return "alpha1";
         case F::File:
             return "file";
+        case F::Index1:
+            return "index1";
+        case F::Index2:
+            return "index2";
+        case F::Index4:
+            return "index4";
+        case F::Index8:
+            return "index8";
     }
     return "";
 }
