@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the picture libraries of kestrin-convert (zlib, libspng,
-# libjpeg-turbo's TurboJPEG, giflib) for WebAssembly with Debian's emscripten,
-# as static libraries, from Debian's own source packages in the version of
+# libjpeg-turbo's TurboJPEG, giflib, and liblz4 for LVGL's LZ4 images) for
+# WebAssembly with Debian's emscripten, as static libraries, from Debian's own source packages in the version of
 # the installed -dev package (or the newest the archives offer), as the
 # Windows build does. emscripten's own zlib port is not used: it would be
 # fetched into emscripten's cache, which Debian's package keeps read-only.
@@ -28,7 +28,7 @@ cflags=(-O2 -fexceptions)
 # source package, the -dev package whose version is wanted; zlib first, as
 # libspng is built against it
 libraries=("zlib zlib1g-dev" "libspng libspng-dev" "libjpeg-turbo libturbojpeg0-dev"
-           "giflib libgif-dev")
+           "giflib libgif-dev" "lz4 liblz4-dev")
 
 say() { echo "web-picture-libs: $*"; }
 # shellcheck source=debian-source-libs.sh
@@ -108,6 +108,16 @@ build_giflib() {
     # shellcheck disable=SC2086
     archive gif "$tree" $sources
     install -m 644 "$tree/gif_lib.h" "$prefix/include/gif_lib.h"
+}
+
+build_lz4() {
+    local tree=$1
+    # The block format and its high-compression encoder, as the Windows build
+    # takes them: no frames, no xxhash.
+    archive lz4 "$tree" lib/lz4.c lib/lz4hc.c
+    install -m 644 "$tree/lib/lz4.h" "$tree/lib/lz4hc.h" "$prefix/include/"
+    write_pc liblz4 "LZ4 block compression" "$(upstream "$2")" "-L\${libdir} -llz4" \
+        "-I\${includedir}"
 }
 
 for entry in "${todo[@]}"; do

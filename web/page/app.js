@@ -29,6 +29,9 @@
     ["--style c", "plain C (stdint.h)"],
     ["-b", "raw file (.dat)"],
     ["-f file --style each", "TJpg_Decoder: the JPEG file itself"],
+    ["--lvgl 9", "LVGL 9 lv_image_set_src (C file)"],
+    ["--lvgl 9 -b", "LVGL 9 image from a drive (.bin)"],
+    ["--lvgl 8", "LVGL 8 lv_img_set_src (C file)"],
   ];
 
   const $ = (id) => document.getElementById(id);
