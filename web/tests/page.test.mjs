@@ -119,6 +119,10 @@ const cases = [
   [["samples/kestrin-logo.bmp"], "-f mono1 --bit-order=lsb --style xbm --rotate 90 --flip h"],
   [["pictures/progressive_420_exif6.jpg", "pictures/four_frames.gif"], "-f file --style c"],
   [["samples/checkerboard-13x9.bmp"], "--style c -f rgb332 --dither bayer8 --resize x20 --filter nearest"],
+  [["pictures/rgba.png", "samples/kestrin-logo.bmp"], "--lvgl 9 --cf RGB565A8 --compress lz4 -n icons"],
+  [["pictures/palette_alpha.png"], "--lvgl 9 -b --cf I4 --compress rle --stride-align 4"],
+  [["pictures/rgba.png"], "--lvgl 8 --cf TRUE_COLOR_ALPHA"],
+  [["samples/kestrin-logo.bmp"], "-f index4 --palette rgb888 --style each --dither floyd-steinberg"],
 ];
 const path = (name) => join(name.startsWith("samples/") ? samples : pictures, basename(name));
 
