@@ -561,11 +561,39 @@
     const quotedWords = words.map(shellQuoted);
     const quotedNames = names.map(shellQuoted);
     $("command").textContent = [PROGRAM].concat(quotedWords, ["-o", shellQuoted(outputName)], quotedNames).join(" ");
-    $("cmake").textContent = "kestrin_add_bitmap_header(OUTPUT " + shellQuoted(outputName) + " INPUTS " +
-        quotedNames.join(" ") + (quotedWords.length ? " OPTIONS " + quotedWords.join(" ") : "") + ")";
+    $("cmake").textContent = /\.c$/.test(outputName)
+        ? lvglImageCall(outputName, given, quotedNames)
+        : "kestrin_add_bitmap_header(OUTPUT " + shellQuoted(outputName) + " INPUTS " +
+          quotedNames.join(" ") + (quotedWords.length ? " OPTIONS " + quotedWords.join(" ") : "") + ")";
 
     await showPreview(mine, words, names, wantsPreview);
     finish(mine, "done", errors);
+  }
+
+  // An LVGL C file comes from kestrin_add_lvgl_image, which names the version,
+  // the descriptor and the colour format itself; the rest go as they stand.
+  function lvglImageCall(outputName, given, quotedNames) {
+    let version = "9";
+    let name = outputName.slice(0, -2);
+    let cf = null;
+    const rest = [];
+    for (const { entry, value } of given) {
+      if (entry.long === "lvgl") {
+        version = value;
+      } else if (entry.long === "array-name") {
+        name = value;
+      } else if (entry.long === "cf") {
+        cf = value;
+      } else if (!HIDDEN.has(entry.long)) {
+        rest.push("--" + entry.long);
+        if (value !== null) {
+          rest.push(shellQuoted(value));
+        }
+      }
+    }
+    return "kestrin_add_lvgl_image(TARGET firmware NAME " + shellQuoted(name) + " SOURCES " +
+        quotedNames.join(" ") + (version === "9" ? "" : " VERSION " + shellQuoted(version)) +
+        (cf === null ? "" : " CF " + shellQuoted(cf)) + (rest.length ? " OPTIONS " + rest.join(" ") : "") + ")";
   }
 
   // What the log says of each picture: its size, kind and frames.
