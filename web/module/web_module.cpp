@@ -7,6 +7,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -90,12 +91,51 @@ std::vector<std::string> Alternatives(const std::string& text) {
 
 // The values the parser names when it refuses one, where every one of them
 // is taken; a range "from A to B"; and the default that the help marks.
+// The list after a refused value's "': " (or its "': ...: "), or empty.
+std::string NamedValues(const std::string& message, const std::string& refused) {
+    const std::size_t quoted = message.find("'" + refused + "'");
+    if (quoted == std::string::npos) {
+        return {};
+    }
+    const std::size_t colon = message.find(": ", quoted);
+    return colon == std::string::npos ? std::string() : message.substr(colon + 2);
+}
+
+// The values named when the option is refused; where it "needs --other A or
+// B" first (--cf needs --lvgl), the values named beside each of those.
+std::string ValuesNamed(const OptionEntry& entry, const std::string& refused) {
+    const std::string message = ParseError({Spelled(entry), refused});
+    const std::string list = NamedValues(message, refused);
+    const std::string needs = Spelled(entry) + " needs --";
+    if (!list.empty() || !StartsWith(message, needs.c_str())) {
+        return list;
+    }
+    const std::string rest = message.substr(needs.size() - 2);
+    const std::size_t space = rest.find(' ');
+    if (space == std::string::npos) {
+        return {};
+    }
+    const std::string other = rest.substr(0, space);
+    std::vector<std::string> all;
+    for (const std::string& context : Alternatives(rest.substr(space + 1))) {
+        for (const std::string& value : Alternatives(
+                 NamedValues(ParseError({other, context, Spelled(entry), refused}), refused))) {
+            if (!value.empty() && std::find(all.begin(), all.end(), value) == all.end()) {
+                all.push_back(value);
+            }
+        }
+    }
+    std::string joined;
+    for (const std::string& value : all) {
+        joined += (joined.empty() ? "" : ", ") + value;
+    }
+    return joined;
+}
+
 void Probe(OptionEntry& entry) {
     const std::string refused = "\x7f";
-    const std::string message = ParseError({Spelled(entry), refused});
-    const std::size_t quoted = message.find("'" + refused + "': ");
-    if (quoted != std::string::npos) {
-        const std::string list = message.substr(quoted + refused.size() + 4);
+    const std::string list = ValuesNamed(entry, refused);
+    if (!list.empty()) {
         int low = 0;
         int high = 0;
         if (std::sscanf(list.c_str(), "a number from %d to %d", &low, &high) == 2) {
