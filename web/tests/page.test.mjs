@@ -183,6 +183,8 @@ describe("the page", () => {
       ["--files-from list", "unknown option '--files-from'"],
       ["-V", "unknown option '-V'"],
       ["--help", "unknown option '--help'"],
+      ["--dry-run", "unknown option '--dry-run'"],
+      ["--lvgl 8 --compress lz4", null],
     ]) {
       assert.equal(await setOptions(page, bad), "error", bad);
       const want = message ??
@@ -242,6 +244,30 @@ describe("the page", () => {
     assert.match(await page.getAttribute("#download", "download"), /^gradient\.h$/);
     assert.equal(await page.textContent("#cmake"),
                  "kestrin_add_bitmap_header(OUTPUT gradient.h INPUTS gradient.bmp OPTIONS -f mono1 --style xbm)");
+
+    // LVGL's values, as the parser names them; --cf's for both versions.
+    const values = (selector) => page.$$eval(selector + " option", (items) => items.map((i) => i.value));
+    const formats = await values("select#format");
+    assert.ok(["index1", "index2", "index4", "index8"].every((f) => formats.includes(f)), formats.join(" "));
+    assert.deepEqual(await values("#option-palette"), ["rgb565", "rgb888"]);
+    assert.deepEqual(await values("#option-compress"), ["none", "rle", "lz4"]);
+    assert.deepEqual(await values("#option-lvgl"), ["", "9", "8"]);
+    const cfs = await values("#option-cf");
+    assert.ok(["", "RGB565A8", "I4", "RAW_ALPHA", "TRUE_COLOR_ALPHA", "INDEXED_4BIT"].every((c) => cfs.includes(c)),
+              cfs.join(" "));
+    await page.selectOption("#preset", { label: "LVGL 9 image from a drive (.bin)" });
+    assert.equal(await settled(page), "done");
+    assert.equal(await page.getAttribute("#download", "download"), "gradient.bin");
+    assert.equal(await page.inputValue("#option-lvgl"), "9");
+    await page.selectOption("#option-cf", "I4");
+    assert.equal(await settled(page), "done");
+    assert.equal(await page.inputValue("#options"), "-b --lvgl 9 --cf I4");
+    await page.selectOption("#preset", { label: "LVGL 8 lv_img_set_src (C file)" });
+    assert.equal(await settled(page), "done");
+    assert.equal(await page.getAttribute("#download", "download"), "gradient.c");
+    assert.equal(await page.textContent("#cmake"),
+                 "kestrin_add_lvgl_image(TARGET firmware NAME gradient SOURCES gradient.bmp VERSION 8)");
+    await setOptions(page, "-f mono1 --style xbm");
 
     // The options, not the pictures, are there on the next visit.
     const again = await page.context().newPage();
