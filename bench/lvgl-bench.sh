@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kestrin-convert's LVGL C files beside its own rgb565 header of the same
-# picture, in the same run: a 700 x 590 photo, opaque (RGB565) and with alpha
-# (ARGB8888), target 1.3x; and that photo to I8 with Floyd-Steinberg beside
+# picture, in the same run: a 700 x 590 photo as an RGB565 C file, target
+# 1.3x; with alpha as an ARGB8888 C file, which holds twice the bytes, for
+# information; and that photo to I8 with Floyd-Steinberg beside
 # ImageMagick's -colors 256 -dither FloydSteinberg, target 2x. Each target
 # missed prints a line that starts with "MISSED".
 set -euo pipefail
@@ -43,7 +44,8 @@ best() {  # the best of 7 runs of a command, in microseconds
 }
 ms() { printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)); }
 
-echo "LVGL C files of a 700 x 590 photo beside the rgb565 header of it (target <= 1.30):"
+echo "LVGL C files of a 700 x 590 photo beside the rgb565 header of it"
+echo "(target <= 1.30 for RGB565; ARGB8888 holds twice the bytes, for information):"
 printf '%-34s%11s%11s%7s\n' "image" "lvgl ms" "header ms" "ratio"
 missed=()
 for case in "photo.png RGB565" "alpha.png ARGB8888"; do
@@ -53,7 +55,8 @@ for case in "photo.png RGB565" "alpha.png ARGB8888"; do
     grep -q "LV_COLOR_FORMAT_$cf," "$work/l.c" || { echo "the C file is not $cf" >&2; exit 1; }
     ratio=$("$python" -c "print(f'{$lvgl_us / $header_us:.2f}')")
     printf '%-34s%11s%11s%7s\n' "$cf C file ($picture)" "$(ms "$lvgl_us")" "$(ms "$header_us")" "$ratio"
-    if "$python" -c "import sys; sys.exit(0 if $lvgl_us / $header_us <= 1.30 else 1)"; then :; else
+    if [ "$cf" != RGB565 ] ||
+        "$python" -c "import sys; sys.exit(0 if $lvgl_us / $header_us <= 1.30 else 1)"; then :; else
         missed+=("MISSED: the LVGL $cf C file at ${ratio}x the rgb565 header (target <= 1.30x)")
     fi
 done
