@@ -241,6 +241,8 @@
           option.textContent = choice === "" ? "none" : choice;
           control.append(option);
         }
+        // A default that is not the first value named (--color-depth's 16).
+        control.value = entry.default || "";
       } else {
         control = document.createElement("input");
         control.type = entry.max !== undefined ? "number" : "text";
