@@ -17,7 +17,10 @@ namespace {
 
 constexpr const char* kNoSuchFile = "No such file or directory";
 constexpr const char* kPermissionDenied = "Permission denied";
+#ifdef _WIN32
+// POSIX systems give their own words for it, through strerror_l.
 constexpr const char* kIsADirectory = "Is a directory";
+#endif
 constexpr const char* kNoSpace = "No space left on device";
 constexpr const char* kNameTooLong = "File name too long";
 constexpr const char* kInputOutputError = "Input/output error";
