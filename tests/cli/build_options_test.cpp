@@ -609,8 +609,8 @@ TEST(KestrinConvertForBuilds, DryRunTellsWhatARunWouldWrite) {
 
     // An LVGL image names the colour format the engine chose, and the output
     // is the .c file that the run writes.
-    const std::vector<std::string> lvgl = {"--lvgl", "9", "--cf", "I4", "--resize", "16x16",
-                                           "img/good.bmp"};
+    const std::vector<std::string> lvgl = {"--lvgl",   "9",     "--cf",        "I4",
+                                           "--resize", "16x16", "img/good.bmp"};
     std::vector<std::string> lvglDryRun = lvgl;
     lvglDryRun.insert(lvglDryRun.begin(), "--dry-run");
     Outcome toldLvgl = RunConvert(folder, lvglDryRun, {{kEpoch}, "", ""});
