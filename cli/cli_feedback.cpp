@@ -100,7 +100,14 @@ void CliFeedback::AppendLog(const std::string& text) {
             const std::size_t y = text.find(" y=");
             summary->convertedHeight =
                 y == std::string::npos ? 0 : NumberAfter(text.substr(y), " y=");
-        } else if (text == "writing output file...") {
+        } else if (text.starts_with("LVGL colour format: ")) {
+            // "LVGL colour format: NAME, N bytes of data": an LVGL image's
+            // size depends on its format, which the engine chose for it.
+            const std::string rest = text.substr(std::strlen("LVGL colour format: "));
+            summary->format = rest.substr(0, rest.find(','));
+            summary->dataBytes += NumberAfter(rest.substr(rest.find(',')), ", ");
+            ++summary->frames;
+        } else if (text == "writing output file..." && summary->format.empty()) {
             ++summary->frames;
             if (dataBytes_) {
                 summary->dataBytes +=

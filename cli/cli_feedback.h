@@ -21,6 +21,8 @@ struct InputSummary {
     std::int64_t convertedWidth = 0;
     std::int64_t convertedHeight = 0;
     std::int64_t dataBytes = 0;
+    // An LVGL image's colour format as LVGL names it; else the run's format.
+    std::string format;
     bool converted = false;
 };
 

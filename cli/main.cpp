@@ -231,7 +231,8 @@ void PrintDryRun(const kestrin::CliFeedback& feedback, const kestrin::cli::Comma
                     static_cast<long long>(input.height), input.frames,
                     input.frames == 1 ? "frame" : "frames",
                     static_cast<long long>(input.convertedWidth),
-                    static_cast<long long>(input.convertedHeight), FormatName(line.format),
+                    static_cast<long long>(input.convertedHeight),
+                    input.format.empty() ? FormatName(line.format) : input.format.c_str(),
                     static_cast<long long>(input.dataBytes));
     }
     const char* shown = output == kStandardStream ? "standard output" : output.c_str();
@@ -341,9 +342,14 @@ int main(int argc, char* argv[]) {
     if (outputPath.empty() && files.front() == kStandardStream) {
         outputPath = kStandardStream;
     }
-    const std::string shownOutput = !outputPath.empty() || files.front().empty()
-                                        ? outputPath
-                                        : kestrin::OutputPathFor(files.front(), line.headerMode);
+    const char* extension = line.headerMode ? ".h" : ".dat";
+    if (line.lvgl.Version != 0) {
+        extension = line.headerMode ? ".c" : ".bin";
+    }
+    const std::string shownOutput =
+        !outputPath.empty() || files.front().empty()
+            ? outputPath
+            : kestrin::OutputPathWithExtension(files.front(), extension);
     if (std::string error = FileUsageError(line, files, shownOutput); !error.empty()) {
         return UsageError(error);
     }

@@ -230,6 +230,8 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
             shown = Shown(run, format, pixel, palette, depth);
         }
     }
+    run.feedback.AppendLog("LVGL colour format: " + std::string(format.Name) + ", " +
+                           std::to_string(picture.Layouts.front().Bytes.size()) + " bytes of data");
     run.feedback.AppendLog("writing output file...");
     WriteLvglPicture(run, picture);
     if (run.options.RgbaBitmapWritten && run.info.PixelCount > 0) {

@@ -607,6 +607,22 @@ TEST(KestrinConvertForBuilds, DryRunTellsWhatARunWouldWrite) {
                                "out.h: " + std::to_string(ReadFile(folder / "out.h").size()) +
                                    " bytes would be written"}));
 
+    // An LVGL image names the colour format the engine chose, and the output
+    // is the .c file that the run writes.
+    const std::vector<std::string> lvgl = {"--lvgl",   "9",     "--cf",        "I4",
+                                           "--resize", "16x16", "img/good.bmp"};
+    std::vector<std::string> lvglDryRun = lvgl;
+    lvglDryRun.insert(lvglDryRun.begin(), "--dry-run");
+    Outcome toldLvgl = RunConvert(folder, lvglDryRun, {{kEpoch}, "", ""});
+    EXPECT_EQ(toldLvgl.status, 0);
+    EXPECT_FALSE(fs::exists(folder / "img/good.c"));
+    ASSERT_EQ(RunConvert(folder, lvgl, {{kEpoch}, "", ""}).status, 0);
+    EXPECT_EQ(toldLvgl.out,
+              Lines({"img/good.bmp: BMP, 24 bit/pixel, 2x1, 1 frame, converted 16x16 I4, 192 bytes",
+                     "img/good.c: " + std::to_string(ReadFile(folder / "img/good.c").size()) +
+                         " bytes would be written"}));
+    fs::remove(folder / "img/good.c");
+
     // A run that would keep nothing, and one that could not make its output.
     Outcome failing = RunConvert(folder, {"--dry-run", "-o", "new.h", "img/bad.bmp"});
     EXPECT_EQ(failing.status, 1);
