@@ -11,6 +11,24 @@ namespace kestrin {
 
 // The pieces of C text that the header styles share.
 
+// "0xHH," for every byte value, padded to eight bytes so that a value is one
+// eight-byte copy; the next value's copy overwrites the padding. The writers
+// that assemble long data lines in the output's buffer share it.
+struct HexValues {
+    char text[256][8];
+    constexpr HexValues() : text{} {
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (int value = 0; value < 256; ++value) {
+            text[value][0] = '0';
+            text[value][1] = 'x';
+            text[value][2] = digits[value >> 4];
+            text[value][3] = digits[value & 15];
+            text[value][4] = ',';
+        }
+    }
+};
+inline constexpr HexValues kHexValues;
+
 // The three opening lines of every header but an X11 bitmap.
 void WritePrologue(OutputFile& output, std::int64_t bitmapCount, const std::string& createdLine);
 

@@ -4,26 +4,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "write/code_text.h"
+
 namespace kestrin {
 
 namespace {
 
-// "0xHH," for every byte value, padded to eight bytes so that a value is one
-// eight-byte copy, the next one's copy overwriting the padding.
-struct HexValues {
-    char text[256][8];
-    constexpr HexValues() : text{} {
-        constexpr char digits[] = "0123456789ABCDEF";
-        for (int value = 0; value < 256; ++value) {
-            text[value][0] = '0';
-            text[value][1] = 'x';
-            text[value][2] = digits[value >> 4];
-            text[value][3] = digits[value & 15];
-            text[value][4] = ',';
-        }
-    }
-};
-constexpr HexValues kHex;
 // Values assembled in the output's buffer at a time: a row may be far longer.
 constexpr std::size_t kValuesAtATime = 4096;
 static_assert(kValuesAtATime * 5 + 8 + 2 <= OutputFile::kReserveLimit);
@@ -41,7 +27,7 @@ void WriteDataLines(OutputFile& output, const std::vector<std::uint8_t>& bytes,
                 std::uint8_t* const start = output.Reserve(count * 5 + 8 + 2);
                 std::uint8_t* out = start;
                 for (std::size_t i = 0; i < count; ++i, out += 5) {
-                    std::memcpy(out, kHex.text[bytes[next + i]], 8);
+                    std::memcpy(out, kHexValues.text[bytes[next + i]], 8);
                 }
                 next += count;
                 left -= count;

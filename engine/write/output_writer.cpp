@@ -21,23 +21,6 @@ namespace kestrin {
 
 namespace {
 
-// "0xHH," for every byte value, padded to eight bytes so that a value is one
-// eight-byte copy; the next value's copy overwrites the padding.
-struct HexTable {
-    char text[256][8];
-    constexpr HexTable() : text{} {
-        constexpr char digits[] = "0123456789ABCDEF";
-        for (int value = 0; value < 256; ++value) {
-            text[value][0] = '0';
-            text[value][1] = 'x';
-            text[value][2] = digits[value >> 4];
-            text[value][3] = digits[value & 15];
-            text[value][4] = ',';
-        }
-    }
-};
-constexpr HexTable kHex;
-
 constexpr int kPixelsPerLine = 10;
 constexpr std::size_t kInputsCheckedWithoutPump = 256;
 constexpr std::int64_t kPixelsPerPump = 16;
@@ -218,7 +201,7 @@ class DataLine {
     explicit DataLine(OutputFile& output) : output_(output) { Start(); }
 
     void Add(std::uint8_t value) {
-        std::memcpy(next_, kHex.text[value], 8);
+        std::memcpy(next_, kHexValues.text[value], 8);
         next_ += 5;
     }
     void End(bool lastOfBitmap) {

@@ -110,9 +110,9 @@ def main():
     work = os.path.abspath(sys.argv[2])
     root = lvgl_build.unpacked(folder, "9", os.path.join(work, "lvgl"))
     script = os.path.join(root, "scripts", "LVGLImage.py")
-    spec = importlib.util.spec_from_file_location("LVGLImage", script)
-    lvgl_image = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(lvgl_image)
+    found = importlib.util.spec_from_file_location("LVGLImage", script)
+    lvgl_image = importlib.util.module_from_spec(found)
+    found.loader.exec_module(lvgl_image)
     sizes = []
     where = os.path.join(work, "script-cases")
     shutil.rmtree(where, ignore_errors=True)
