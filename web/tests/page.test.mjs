@@ -290,7 +290,14 @@ describe("the page", () => {
       assert.fail("Tab does not reach #" + id);
     };
     await tabTo("pictures");
-    const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Space")]);
+    // Playwright asks chromium to hand it file choosers when the first
+    // listener is added, without waiting for the answer; a Space pressed
+    // before that answer opens a native chooser that headless chromium drops.
+    // One round trip to the page lets the request arrive first.
+    const chooserShown = page.waitForEvent("filechooser");
+    await page.evaluate(() => 0);
+    await page.keyboard.press("Space");
+    const chooser = await chooserShown;
     await chooser.setFiles([path("samples/kestrin-logo.bmp")]);
     await settled(page);
     await tabTo("preset");
