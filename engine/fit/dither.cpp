@@ -12,24 +12,6 @@ namespace {
 constexpr std::int32_t kLeftRoom = 1;
 constexpr std::int32_t kRightRoom = 2;
 
-// The N x N Bayer matrix: B1 = [0], B2n = [[4Bn, 4Bn+2], [4Bn+3, 4Bn+1]].
-std::vector<std::int32_t> Bayer(std::int32_t n) {
-    std::vector<std::int32_t> matrix = {0};
-    for (std::int32_t size = 1; size < n; size *= 2) {
-        std::vector<std::int32_t> next(std::size_t(4) * size * size);
-        const std::int32_t corner[2][2] = {{0, 2}, {3, 1}};
-        for (std::int32_t y = 0; y < 2 * size; ++y) {
-            for (std::int32_t x = 0; x < 2 * size; ++x) {
-                next[std::size_t(y) * 2 * size + x] =
-                    4 * matrix[std::size_t(y % size) * size + x % size] +
-                    corner[y / size][x / size];
-            }
-        }
-        matrix = std::move(next);
-    }
-    return matrix;
-}
-
 template <bool kFirst>
 inline void Put(EncodedPixel& out, std::int32_t value, int shift) {
     const auto shifted = static_cast<EncodedPixel>(value) << shift;
@@ -89,6 +71,26 @@ void DiffuseRow(Read read, int shift, EncodedPixel* __restrict out, std::int32_t
 
 }  // namespace
 
+std::vector<std::int32_t> BayerOffsets(std::int32_t tile, std::int32_t spread) {
+    std::vector<std::int32_t> matrix = {0};
+    for (std::int32_t size = 1; size < tile; size *= 2) {
+        std::vector<std::int32_t> next(std::size_t(4) * size * size);
+        const std::int32_t corner[2][2] = {{0, 2}, {3, 1}};
+        for (std::int32_t y = 0; y < 2 * size; ++y) {
+            for (std::int32_t x = 0; x < 2 * size; ++x) {
+                next[std::size_t(y) * 2 * size + x] =
+                    4 * matrix[std::size_t(y % size) * size + x % size] +
+                    corner[y / size][x / size];
+            }
+        }
+        matrix = std::move(next);
+    }
+    for (std::int32_t& offset : matrix) {
+        offset = (2 * offset + 1) * spread / (2 * tile * tile) - spread / 2;
+    }
+    return matrix;
+}
+
 Quantiser TruncatingQuantiser(int bits) {
     Quantiser quantiser;
     quantiser.Step = 1 << (8 - bits);
@@ -121,12 +123,7 @@ ChannelDither::ChannelDither(Dither method, const Quantiser& quantiser, std::int
         }
     } else if (method == Dither::Bayer4 || method == Dither::Bayer8) {
         tile_ = method == Dither::Bayer4 ? 4 : 8;
-        // floor((2·B + 1)·s / 2N²) − s/2
-        const std::int32_t s = quantiser.Step;
-        offsets_ = Bayer(tile_);
-        for (std::int32_t& offset : offsets_) {
-            offset = (2 * offset + 1) * s / (2 * tile_ * tile_) - s / 2;
-        }
+        offsets_ = BayerOffsets(tile_, quantiser.Step);
     }
 }
 

@@ -23,6 +23,13 @@ Quantiser TruncatingQuantiser(int bits);
 // One bit, set from `threshold` up.
 Quantiser ThresholdQuantiser(int threshold);
 
+// The offsets an ordered dither adds within a tile x tile cell (4 or 8),
+// row by row: floor((2·B + 1)·spread / 2N²) − spread/2 for the Bayer matrix
+// B1 = [0], B2n = [[4Bn, 4Bn+2], [4Bn+3, 4Bn+1]]. The channel formats take
+// the distance between their levels as the spread, the palettes a typical
+// distance between their entries.
+std::vector<std::int32_t> BayerOffsets(std::int32_t tile, std::int32_t spread);
+
 // Where a channel's values come from: the grey value of each RGBA pixel, or
 // one of its bytes.
 inline constexpr int kGreyChannel = -1;

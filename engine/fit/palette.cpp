@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fit/dither.h"
+
 namespace kestrin {
 
 namespace {
@@ -450,25 +452,7 @@ std::int32_t BayerSpread(const Palette& palette) {
 
 void IndexOrdered(const Picture& picture, const Palette& palette, std::int32_t tile,
                   CachedNearest& nearest, std::uint8_t* indices) {
-    // The N x N Bayer matrix, B2n = [[4Bn, 4Bn+2], [4Bn+3, 4Bn+1]], as
-    // offsets floor((2·B + 1)·s / 2N²) − s/2, as the channel formats take it.
-    std::vector<std::int32_t> matrix = {0};
-    for (std::int32_t size = 1; size < tile; size *= 2) {
-        std::vector<std::int32_t> next(std::size_t(4) * size * size);
-        const std::int32_t corner[2][2] = {{0, 2}, {3, 1}};
-        for (std::int32_t y = 0; y < 2 * size; ++y) {
-            for (std::int32_t x = 0; x < 2 * size; ++x) {
-                next[std::size_t(y) * 2 * size + x] =
-                    4 * matrix[std::size_t(y % size) * size + x % size] +
-                    corner[y / size][x / size];
-            }
-        }
-        matrix = std::move(next);
-    }
-    const std::int32_t s = BayerSpread(palette);
-    for (std::int32_t& offset : matrix) {
-        offset = (2 * offset + 1) * s / (2 * tile * tile) - s / 2;
-    }
+    const std::vector<std::int32_t> matrix = BayerOffsets(tile, BayerSpread(palette));
     for (std::int32_t y = 0; y < picture.Height; ++y) {
         const std::uint8_t* pixel = picture.Row(y);
         const std::int32_t* offsets = matrix.data() + std::size_t(y % tile) * tile;
