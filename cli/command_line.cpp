@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "array_name.h"
+#include "option_values.h"
 #include "state/picture.h"
 
 namespace kestrin::cli {
@@ -242,15 +243,6 @@ CommandLine UsageError(std::string reason) {
     return line;
 }
 
-// Built piece by piece: GCC 12 takes "'" + std::string(...) for an
-// overlapping copy and warns.
-std::string Quoted(const char* text) {
-    std::string quoted = "'";
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
-
 // How the user wrote the option that getopt refused. An unknown long
 // option leaves optopt 0; one that lacks its argument was the last element.
 // Either has been consumed whole by then; a short one may sit in a cluster.
@@ -260,24 +252,6 @@ std::string RefusedOption(char* argv[], bool argumentMissing) {
         return element.substr(0, element.find('='));
     }
     return std::string("-") + static_cast<char>(optopt);
-}
-
-// A whole decimal number from `low` to `high`, nothing else.
-std::optional<int> NumberIn(const char* text, int low, int high) {
-    if (*text == '\0' || std::strlen(text) > 6) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (*c - '0');
-    }
-    if (value < low || value > high) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 // WxH, Wx or xH.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "option_values.h"
 #include "write/lvgl_formats.h"
 
 namespace kestrin::cli {
@@ -19,13 +20,6 @@ std::optional<T> Named(const char* text, const std::pair<const char*, T> (&names
     return std::nullopt;
 }
 
-std::string Quoted(const char* text) {
-    std::string quoted = "'";
-    quoted += text;
-    quoted += '\'';
-    return quoted;
-}
-
 constexpr std::pair<const char*, int> kVersions[] = {{"9", 9}, {"8", 8}};
 constexpr std::pair<const char*, LvglCompression> kCompressions[] = {
     {"none", LvglCompression::None}, {"rle", LvglCompression::Rle}, {"lz4", LvglCompression::Lz4}};
@@ -34,21 +28,6 @@ constexpr std::pair<const char*, LvglColorDepth> kDepths[] = {
     {"16", LvglColorDepth::Depth16},
     {"16swap", LvglColorDepth::Depth16Swap},
     {"32", LvglColorDepth::Depth32}};
-
-std::optional<int> AlignmentOf(const char* text) {
-    const std::size_t length = std::strlen(text);
-    if (length == 0 || length > 2) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (*c - '0');
-    }
-    return value >= 1 && value <= 64 ? std::optional<int>(value) : std::nullopt;
-}
 
 }  // namespace
 
@@ -67,7 +46,7 @@ std::string TakeLvglOption(int option, const char* argument, LvglArguments& lvgl
             lvgl.Cf = argument;
             return {};
         case kStrideAlignOption:
-            if (auto align = AlignmentOf(argument)) {
+            if (auto align = NumberIn(argument, 1, 64)) {
                 lvgl.StrideAlign = *align;
                 return {};
             }

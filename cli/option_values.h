@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace kestrin::cli {
+
+// A refused value as the usage error shows it. Built piece by piece: GCC 12
+// takes "'" + std::string(...) for an overlapping copy and warns.
+inline std::string Quoted(const char* text) {
+    std::string quoted = "'";
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
+// A whole decimal number from `low` to `high`, nothing else.
+inline std::optional<int> NumberIn(const char* text, int low, int high) {
+    if (*text == '\0' || std::strlen(text) > 6) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (*c - '0');
+    }
+    if (value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace kestrin::cli
