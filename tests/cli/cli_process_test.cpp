@@ -36,6 +36,35 @@ std::string ConvertedLines(int width, int height) {
                   "reading BMP file...", "writing output file...", "OK - Conversion finished"});
 }
 
+// A setUp that writes `name`: the headers of `layout`, then `pixelBytes`
+// zero bytes for its pixels.
+std::function<void(const TempFolder&)> Writes(const char* name, BitmapLayout layout,
+                                              std::size_t pixelBytes = 0) {
+    return [=](const TempFolder& f) {
+        std::vector<std::uint8_t> bytes = BuildBitmap(layout);
+        bytes.resize(bytes.size() + pixelBytes);
+        f.Write(name, bytes);
+    };
+}
+
+BitmapLayout Sized(std::uint32_t width, std::uint32_t height, std::uint16_t bitsPerPixel = 24,
+                   std::uint32_t gapBytes = 0) {
+    BitmapLayout layout;
+    layout.widthField = width;
+    layout.heightField = height;
+    layout.bitsPerPixel = bitsPerPixel;
+    layout.gapBytes = gapBytes;
+    return layout;
+}
+
+// good.bmp, and a folder where its output `output` belongs.
+std::function<void(const TempFolder&)> GoodBlockedBy(const char* output) {
+    return [=](const TempFolder& f) {
+        f.Write("good.bmp", GoodBitmap());
+        fs::create_directory(f / output);
+    };
+}
+
 struct CliCase {
     const char* what;
     std::function<void(const TempFolder&)> setUp;
@@ -102,40 +131,19 @@ std::vector<CliCase> Cases() {
         // e-paper picture of 880 x 528 converts, the plain bitmap's way and
         // the decoders' way.
         {"over the window's limit, 24 bits",
-         [](const TempFolder& f) {
-             BitmapLayout layout;
-             layout.widthField = 880;
-             layout.heightField = 528;
-             std::vector<std::uint8_t> bytes = BuildBitmap(layout);
-             bytes.resize(bytes.size() + 880 * 528 * 3);
-             f.Write("big.bmp", bytes);
-         },
+         Writes("big.bmp", Sized(880, 528), 880 * 528 * 3),
          {"-q", "-b", "big.bmp"},
          0,
          "",
          ""},
         {"over the window's limit, 8 bits with a palette",
-         [](const TempFolder& f) {
-             BitmapLayout layout;
-             layout.widthField = 880;
-             layout.heightField = 528;
-             layout.bitsPerPixel = 8;
-             layout.gapBytes = 1024;
-             std::vector<std::uint8_t> bytes = BuildBitmap(layout);
-             bytes.resize(bytes.size() + 880 * 528);
-             f.Write("big.bmp", bytes);
-         },
+         Writes("big.bmp", Sized(880, 528, 8, 1024), 880 * 528),
          {"-q", "-b", "big.bmp"},
          0,
          "",
          ""},
         {"over the picture limits, 24 bits: the size and the limit",
-         [](const TempFolder& f) {
-             BitmapLayout layout;
-             layout.widthField = 20000;
-             layout.heightField = 2;
-             f.Write("big.bmp", BuildBitmap(layout));
-         },
+         Writes("big.bmp", Sized(20000, 2)),
          {"big.bmp"},
          1,
          Lines({kSeparator, "Input file:big.bmp", "Output file:big.h",
@@ -154,11 +162,7 @@ std::vector<CliCase> Cases() {
          "side and 64000000 in all); a smaller --resize helps\n"},
         {"embedded JPEG",
          [](const TempFolder& f) {
-             BitmapLayout layout;
-             layout.widthField = 100;
-             layout.heightField = 100;
-             layout.bitsPerPixel = 16;
-             std::vector<std::uint8_t> bytes = BuildBitmap(layout);
+             std::vector<std::uint8_t> bytes = BuildBitmap(Sized(100, 100, 16));
              bytes[30] = 4;
              f.Write("deep.bmp", bytes);
          },
@@ -182,19 +186,13 @@ std::vector<CliCase> Cases() {
                 "ERRORS during conversion !", "Files closed"}),
          "kestrin-convert: cut.bmp: ERROR : Unexpected end of file ! x=1 y=2\n"},
         {"binary output blocked by a folder",
-         [](const TempFolder& f) {
-             f.Write("good.bmp", GoodBitmap());
-             fs::create_directory(f / "good.dat");
-         },
+         GoodBlockedBy("good.dat"),
          {"-b", "good.bmp"},
          2,
          Lines({kSeparator, "Input file:good.bmp", "Output file:good.dat"}),
          "kestrin-convert: good.dat: Is a directory\n"},
         {"header output blocked by a folder",
-         [](const TempFolder& f) {
-             f.Write("good.bmp", GoodBitmap());
-             fs::create_directory(f / "good.h");
-         },
+         GoodBlockedBy("good.h"),
          {"good.bmp"},
          2,
          Lines({kSeparator, "Input file:good.bmp", "Output file:good.h"}),

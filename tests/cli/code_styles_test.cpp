@@ -5,12 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "convert_process.h"
+#include "cli_cases.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {
@@ -21,26 +19,12 @@ namespace fs = std::filesystem;
 const std::string kLayouts = std::string(KESTRIN_TEST_DATA) + "/layouts";
 const ProcessInput kMomentOfTheExpectedFiles = {{{"SOURCE_DATE_EPOCH", "1715074887"}}, "", ""};
 
-std::vector<std::vector<std::string>> Cases() {
-    std::vector<std::vector<std::string>> cases;
-    std::ifstream listing(kLayouts + "/cases.txt", std::ios::binary);
-    for (std::string line; std::getline(listing, line);) {
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');) {
-            fields.push_back(field);
-        }
-        cases.push_back(fields);
-    }
-    return cases;
-}
-
 void CopyInputs(const TempFolder& folder) {
     fs::copy(kLayouts + "/inputs", folder.Path(), fs::copy_options::recursive);
 }
 
 TEST(KestrinConvertLayouts, EachStyleAndLayoutGivesItsExpectedFile) {
-    const auto cases = Cases();
+    const auto cases = CaseTable(kLayouts + "/cases.txt");
     ASSERT_GE(cases.size(), 10u);
     for (const auto& fields : cases) {
         const std::string& name = fields.front();
@@ -101,11 +85,7 @@ TEST(KestrinConvertLayouts, StylesAndOptionsThatDoNotFitAreUsageErrors) {
         folder.Write("list.txt", {'t', 'a', 'l', 'l', '.', 'b', 'm', 'p', '\n'});
         std::vector<std::string> arguments = c.arguments;
         arguments.push_back("odd.bmp");
-        const Outcome outcome = RunConvert(folder, arguments);
-        EXPECT_EQ(outcome.status, 64);
-        EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')),
-                  std::string("kestrin-convert: ") + c.error);
-        EXPECT_EQ(outcome.out, "");
+        ExpectUsageError(RunConvert(folder, arguments), c.error);
         // No file is touched: nothing is made beside the inputs.
         EXPECT_FALSE(fs::exists(folder / "odd.h"));
         EXPECT_FALSE(fs::exists(folder / "odd.dat"));

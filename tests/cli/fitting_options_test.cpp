@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "bitmap_builder.h"
-#include "convert_process.h"
+#include "cli_cases.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {
@@ -62,10 +62,7 @@ TEST(KestrinConvertFitting, UsageErrorsNameTheOption) {
         SCOPED_TRACE(reason);
         std::vector<std::string> arguments = options;
         arguments.insert(arguments.end(), {"-o", "out.h", "a.bmp"});
-        const Outcome outcome = RunConvert(folder, arguments);
-        EXPECT_EQ(outcome.status, 64);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "kestrin-convert: " + reason);
+        ExpectUsageError(RunConvert(folder, arguments), reason);
     }
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {

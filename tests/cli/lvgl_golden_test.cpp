@@ -4,12 +4,10 @@
 // the version or output, and the pictures LVGL cannot hold.
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "convert_process.h"
+#include "cli_cases.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {
@@ -19,22 +17,8 @@ namespace fs = std::filesystem;
 
 const std::string kLvgl = std::string(KESTRIN_TEST_DATA) + "/lvgl";
 
-std::vector<std::vector<std::string>> Cases() {
-    std::vector<std::vector<std::string>> cases;
-    std::ifstream listing(kLvgl + "/cases.txt", std::ios::binary);
-    for (std::string line; std::getline(listing, line);) {
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');) {
-            fields.push_back(field);
-        }
-        cases.push_back(fields);
-    }
-    return cases;
-}
-
 TEST(KestrinConvertLvgl, EachFormatAndOptionGivesItsExpectedFile) {
-    const auto cases = Cases();
+    const auto cases = CaseTable(kLvgl + "/cases.txt");
     ASSERT_GE(cases.size(), 40u);
     TempFolder folder;
     fs::copy(kLvgl + "/inputs", folder.Path(), fs::copy_options::recursive);
@@ -120,11 +104,7 @@ TEST(KestrinConvertLvgl, OptionsThatDoNotFitAreUsageErrors) {
         fs::copy(kLvgl + "/inputs", folder.Path(), fs::copy_options::recursive);
         std::vector<std::string> arguments = c.arguments;
         arguments.push_back("odd.bmp");
-        const Outcome outcome = RunConvert(folder, arguments);
-        EXPECT_EQ(outcome.status, 64);
-        EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')),
-                  std::string("kestrin-convert: ") + c.error);
-        EXPECT_EQ(outcome.out, "");
+        ExpectUsageError(RunConvert(folder, arguments), c.error);
         for (const char* made : {"odd.c", "odd.bin", "odd.h", "odd.dat"}) {
             EXPECT_FALSE(fs::exists(folder / made)) << made;
         }

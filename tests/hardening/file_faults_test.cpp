@@ -500,9 +500,7 @@ TEST_P(OutputFolderRemovedTest, TheRunFinishesAndTheNextRunWorks) {
                                   : std::vector<std::string>{"second.bmp"});
 
     const std::string again = folder.Write("other/again.bmp", BuildBitmap(OnePixel()));
-    Result next = Run({again}, false, true);
-    EXPECT_EQ(next.log.back(), "Files closed");
-    EXPECT_EQ(ReadFile((other / "again.dat").string()), Bytes({0x12, 0x34, 0x56}));
+    ExpectTheNextRunWritesIt(again);
 }
 
 INSTANTIATE_TEST_SUITE_P(During, OutputFolderRemovedTest, ::testing::ValuesIn(kFolderRemovedCases),

@@ -102,22 +102,13 @@ TEST_F(HardeningTest, AnOutputInUseIsNotCreated) {
         ASSERT_TRUE(binaryHolder.Held());
         ASSERT_TRUE(headerHolder.Held());
 
-        Result binary = Run({good}, false, true);
-        EXPECT_FALSE(binary.ioError);
-        EXPECT_EQ(binary.log, Joined({Frame(good, "Output file:" + folder / "good.dat"),
-                                      {"Error opening file...!"}}));
-
-        Result header = Run({good}, true, true);
-        EXPECT_EQ(header.ioError, 103);
-        EXPECT_EQ(header.log, Frame(good, "Output file:" + folder / "good.h"));
+        ExpectBothOutputsRefused(good);
     }
     EXPECT_EQ(ReadFile(folder / "good.dat"), before);
     EXPECT_EQ(ReadFile(folder / "good.h"), before);
 
     // Let go, the file is written.
-    Result next = Run({good}, false, true);
-    EXPECT_EQ(next.log.back(), "Files closed");
-    EXPECT_EQ(ReadFile(folder / "good.dat"), Bytes({0x12, 0x34, 0x56}));
+    ExpectTheNextRunWritesIt(good);
 }
 
 }  // namespace

@@ -16,11 +16,11 @@
 #include "platform/io_error.h"
 #include "recording_feedback.h"
 #include "run/conversion_run.h"
+#include "run_log.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {
 
-inline const std::string kSeparatorLine(54, '-');
 inline const std::string kEmptyBox = "[box] Input File Error: Error - File is empty !";
 
 // A 1 x 1 bitmap whose one pixel is red 0x12, green 0x34, blue 0x56.
@@ -48,32 +48,6 @@ inline std::string Lines(std::initializer_list<std::string> lines) {
     }
     return text;
 }
-
-inline std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
-// The frame lines of an input: the first names the output, later ones append.
-inline std::vector<std::string> Frame(const std::string& input, const std::string& outputLine) {
-    return {kSeparatorLine, "Input file:" + input, outputLine};
-}
-
-// The lines of an input that converts, after its frame.
-inline std::vector<std::string> Converted(int width, int height) {
-    return {"resolution x=" + std::to_string(width),
-            "resolution y=" + std::to_string(height),
-            "total pixel size=" + std::to_string(static_cast<long long>(width) * height),
-            "number of colors =24",
-            "reading BMP file...",
-            "writing output file...",
-            "OK - Conversion finished"};
-}
-
-inline const std::string kAppended = "(previous Output file will be appended)";
 
 // Every fault test ends the same way: no descriptor left open, the clock and
 // the read back to normal.
@@ -116,6 +90,30 @@ class HardeningTest : public ::testing::Test {
     Result Run(const std::vector<std::string>& inputs, bool header, bool color) {
         RecordingFeedback feedback;
         return Run(inputs, header, color, feedback);
+    }
+
+    // Neither output of `input` can be made: the binary run logs that it
+    // could not open its file and goes on, the header run ends in error 103.
+    void ExpectBothOutputsRefused(const std::string& input) {
+        std::filesystem::path output(input);
+        Result binary = Run({input}, false, true);
+        EXPECT_FALSE(binary.ioError);
+        EXPECT_EQ(binary.log,
+                  Joined({Frame(input, "Output file:" + output.replace_extension(".dat").string()),
+                          {"Error opening file...!"}}));
+
+        Result header = Run({input}, true, true);
+        EXPECT_EQ(header.ioError, 103);
+        EXPECT_EQ(header.log,
+                  Frame(input, "Output file:" + output.replace_extension(".h").string()));
+    }
+
+    // The next binary run of the OnePixel() bitmap `input` writes its file.
+    void ExpectTheNextRunWritesIt(const std::string& input) {
+        Result next = Run({input}, false, true);
+        EXPECT_EQ(next.log.back(), "Files closed");
+        EXPECT_EQ(ReadFile(std::filesystem::path(input).replace_extension(".dat").string()),
+                  Bytes({0x12, 0x34, 0x56}));
     }
 
     // The folder's entries, sorted, a symbolic link shown with its target, so

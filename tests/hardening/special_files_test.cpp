@@ -153,14 +153,7 @@ TEST_F(HardeningTest, FifoAsOutputFailsTheCreationWithoutWaiting) {
     std::filesystem::rename(folder / "pipe.bmp", folder / "good.dat");
     std::filesystem::rename(MakeFifo(folder), folder / "good.h");
 
-    Result binary = Run({good}, false, true);
-    EXPECT_FALSE(binary.ioError);
-    EXPECT_EQ(binary.log, Joined({Frame(good, "Output file:" + folder / "good.dat"),
-                                  {"Error opening file...!"}}));
-
-    Result header = Run({good}, true, true);
-    EXPECT_EQ(header.ioError, 103);
-    EXPECT_EQ(header.log, Frame(good, "Output file:" + folder / "good.h"));
+    ExpectBothOutputsRefused(good);
 
     EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"good.bmp", "good.dat", "good.h"}));
     EXPECT_TRUE(std::filesystem::is_fifo(folder / "good.dat"));
@@ -168,9 +161,7 @@ TEST_F(HardeningTest, FifoAsOutputFailsTheCreationWithoutWaiting) {
 
     // With the FIFO gone the next run writes its file.
     std::filesystem::remove(folder / "good.dat");
-    Result next = Run({good}, false, true);
-    EXPECT_EQ(next.log.back(), "Files closed");
-    EXPECT_EQ(ReadFile(folder / "good.dat"), Bytes({0x12, 0x34, 0x56}));
+    ExpectTheNextRunWritesIt(good);
 #endif
 }
 

@@ -12,11 +12,10 @@
 #include "platform/io_error.h"
 #include "recording_feedback.h"
 #include "run/conversion_run.h"
+#include "run_log.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {
-
-inline const std::string kSeparator(54, '-');
 
 // A run in a folder of its own, with the clock fixed.
 class RunFixture : public ::testing::Test {
@@ -51,24 +50,7 @@ class RunFixture : public ::testing::Test {
     static std::vector<std::string> ConvertedInputLog(const std::string& input,
                                                       const std::string& outputLine, int width,
                                                       int height) {
-        return {kSeparator,
-                "Input file:" + input,
-                outputLine,
-                "resolution x=" + std::to_string(width),
-                "resolution y=" + std::to_string(height),
-                "total pixel size=" + std::to_string(static_cast<long long>(width) * height),
-                "number of colors =24",
-                "reading BMP file...",
-                "writing output file...",
-                "OK - Conversion finished"};
-    }
-
-    static std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
-        std::vector<std::string> all;
-        for (const auto& part : parts) {
-            all.insert(all.end(), part.begin(), part.end());
-        }
-        return all;
+        return Joined({Frame(input, outputLine), Converted(width, height)});
     }
 
     TempFolder folder;

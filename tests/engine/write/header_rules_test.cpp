@@ -64,13 +64,8 @@ std::vector<std::string> Info(int width, int height, int bits = 24) {
             "number of colors =" + std::to_string(bits)};
 }
 
-std::vector<std::string> Frame(const std::string& input, const std::string& outputLine) {
-    return {kSeparator, "Input file:" + input, outputLine};
-}
-
 const std::vector<std::string> kConverted = {"reading BMP file...", "writing output file...",
                                              "OK - Conversion finished"};
-const std::string kAppended = "(previous Output file will be appended)";
 
 struct RuleCase {
     const char* what;
