@@ -29,6 +29,25 @@ std::vector<std::string> OneInputLog(const std::string& input, const std::string
             "Files closed"};
 }
 
+// A shown window in `folder` that raises the system's own error boxes.
+// ClickConvert closes the box the run opens and notes in `seen` what it showed.
+struct WindowWithErrorBoxes {
+    explicit WindowWithErrorBoxes(const TempFolder& folder)
+        : window({folder / kProgramName, kestrin::window::ShowCriticalBox,
+                  kestrin::window::PumpTiming::EveryCall()}) {
+        form.show();
+    }
+
+    void ClickConvert() {
+        CloseNextBox(seen);
+        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+    }
+
+    WindowUnderTest window;
+    TForm1& form = *window.Form;
+    SeenBox seen;
+};
+
 QStringList ToLines(const std::vector<std::string>& lines) {
     QStringList result;
     for (const std::string& line : lines) {
@@ -182,22 +201,16 @@ class ConvertTest : public QObject {
     void inputErrorBox() {
         TempFolder folder;
         folder.Write("noise.bmp", {'X', 'Y', 1, 2, 3, 4});
-        window_environment_ = {folder / kProgramName, kestrin::window::ShowCriticalBox,
-                               kestrin::window::PumpTiming::EveryCall()};
-        WindowUnderTest window(window_environment_);
-        TForm1& form = *window.Form;
-        form.show();
+        WindowWithErrorBoxes shown(folder);
+        TForm1& form = shown.form;
         const qsizetype before = MemoLines(form).size();
 
-        SeenBox seen;
-        CloseNextBox(seen);
-        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        shown.ClickConvert();
+        const SeenBox& seen = shown.seen;
 
         QCOMPARE(seen.Title, QString("Input File Error"));
         QCOMPARE(seen.Text, QString("Error - File is no bitmap !"));
-        QCOMPARE(seen.Icon, QMessageBox::Critical);
-        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(seen.Parent, &form);
+        CheckErrorBoxOf(seen, &form);
         QCOMPARE(seen.Modality, Qt::ApplicationModal);
         QCOMPARE(seen.LastLogLine.toStdString(), "Output file:" + folder / "noise.h");
         QVERIFY(seen.RunActive);
@@ -214,22 +227,16 @@ class ConvertTest : public QObject {
         const std::string input = folder.Write("pic.bmp", SmallBitmap());
         const std::string output = folder / "pic.h";
         std::filesystem::create_directory(output);
-        window_environment_ = {folder / kProgramName, kestrin::window::ShowCriticalBox,
-                               kestrin::window::PumpTiming::EveryCall()};
-        WindowUnderTest window(window_environment_);
-        TForm1& form = *window.Form;
-        form.show();
+        WindowWithErrorBoxes shown(folder);
+        TForm1& form = shown.form;
         const qsizetype before = MemoLines(form).size();
 
-        SeenBox seen;
-        CloseNextBox(seen);
-        QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
+        shown.ClickConvert();
+        const SeenBox& seen = shown.seen;
 
         QCOMPARE(seen.Text, QString("E/A-Fehler 103."));
         QCOMPARE(seen.Title, QString(kApplicationTitle));
-        QCOMPARE(seen.Icon, QMessageBox::Critical);
-        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(seen.Parent, &form);
+        CheckErrorBoxOf(seen, &form);
         QVERIFY(!seen.RunActive);
         QCOMPARE(MemoLinesFrom(form, before),
                  Lines({Separator(), "Input file:" + input, "Output file:" + output}));
@@ -352,9 +359,6 @@ class ConvertTest : public QObject {
         QCOMPARE(MemoLines(form), untilError);
         QCOMPARE(wrongLooks, 0);
     }
-
-  private:
-    kestrin::window::WindowEnvironment window_environment_;
 };
 
 QTEST_MAIN(ConvertTest)

@@ -173,9 +173,7 @@ class DiscoveryTest : public QObject {
 
         QCOMPARE(seen.Text, QString("Datei nicht gefunden."));
         QCOMPARE(seen.Title, QString(kApplicationTitle));
-        QCOMPARE(seen.Icon, QMessageBox::Critical);
-        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(seen.Parent, &form);
+        CheckErrorBoxOf(seen, &form);
         QCOMPARE(seen.LastLogLine.toStdString(), "Directory : " + dir);
         QVERIFY(!seen.ParentVisible);
         QCOMPARE(MemoLines(form), Lines({"", "Directory : " + dir}));

@@ -16,16 +16,11 @@ class KeyboardTest : public QObject {
 
   private slots:
     void init() {
-        folder_ = std::make_unique<TempFolder>();
-        bitmap_ = folder_->Write("only.bmp", SmallBitmap());
-        window_ = std::make_unique<WindowUnderTest>(folder_->Path().string());
-        window_->Form->show();
-        QVERIFY(QTest::qWaitForWindowActive(window_->Form.get()));
+        opened_.emplace({"only.bmp"});
+        opened_->window.Form->show();
+        QVERIFY(QTest::qWaitForWindowActive(opened_->window.Form.get()));
     }
-    void cleanup() {
-        window_.reset();
-        folder_.reset();
-    }
+    void cleanup() { opened_.reset(); }
 
     void enterClicksTheFocusedButton_data() {
         QTest::addColumn<int>("key");
@@ -39,14 +34,14 @@ class KeyboardTest : public QObject {
     void enterClicksTheFocusedButton() {
         QFETCH(int, key);
         QFETCH(bool, convert);
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         QPushButton* button = convert ? form.ConvBtn : form.QuitBtn;
         button->setFocus(Qt::TabFocusReason);
         const Qt::KeyboardModifiers modifiers =
             key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
         QTest::keyClick(button, Qt::Key(key), modifiers);
 
-        QCOMPARE(std::filesystem::exists(folder_->Path() / "only.h"), convert);
+        QCOMPARE(std::filesystem::exists(opened_->folder.Path() / "only.h"), convert);
         QCOMPARE(form.isVisible(), convert);
         QCOMPARE(MemoLines(form).contains("Files closed"), convert);
     }
@@ -69,7 +64,7 @@ class KeyboardTest : public QObject {
         QFETCH(QString, group);
         QFETCH(int, selected);
         QFETCH(bool, backwards);
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         const bool color = group == "OutputColorRG";
         kestrin::window::TRadioGroup* radio = color ? form.OutputColorRG : form.OutputType;
         radio->SetItemIndex(selected);
@@ -94,7 +89,7 @@ class KeyboardTest : public QObject {
     // Within a group the arrow keys move the selection, and the tab stop
     // moves with it.
     void arrowKeysMoveWithinAGroup() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         form.OutputColorRG->Button(0)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(form.OutputColorRG->Button(0), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), form.OutputColorRG->Button(1));
@@ -108,7 +103,7 @@ class KeyboardTest : public QObject {
     // A style draws the focus frame only for a window whose focus the keyboard
     // has moved; the window counts as such from the start.
     void focusFrameFromTheStart() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         QCOMPARE(QApplication::focusWidget(), form.QuitBtn);
         QStyleOptionButton option;
         option.initFrom(form.QuitBtn);
@@ -117,9 +112,7 @@ class KeyboardTest : public QObject {
     }
 
   private:
-    std::unique_ptr<TempFolder> folder_;
-    std::string bitmap_;
-    std::unique_ptr<WindowUnderTest> window_;
+    std::optional<WindowInFolder> opened_;
 };
 
 QTEST_MAIN(KeyboardTest)

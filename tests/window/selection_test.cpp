@@ -23,20 +23,13 @@ class SelectionTest : public QObject {
 
   private slots:
     void init() {
-        folder_ = std::make_unique<TempFolder>();
-        dir_ = folder_->Path().string();
-        for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) {
-            folder_->Write(name, SmallBitmap());
-        }
-        window_ = std::make_unique<WindowUnderTest>(dir_);
+        opened_.emplace({"a.bmp", "b.bmp", "c.bmp", "d.bmp"});
+        dir_ = opened_->folder.Path().string();
     }
-    void cleanup() {
-        window_.reset();
-        folder_.reset();
-    }
+    void cleanup() { opened_.reset(); }
 
     void threeSelectedFromTheBottomUp() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         ClickRow(form.ListBox1, 3);
         ClickRow(form.ListBox1, 2, Qt::ControlModifier);
         ClickRow(form.ListBox1, 1, Qt::ControlModifier);
@@ -48,7 +41,7 @@ class SelectionTest : public QObject {
     }
 
     void ctrlClickLeavesOne() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         ClickRow(form.ListBox1, 0);
         ClickRow(form.ListBox1, 1, Qt::ControlModifier);
         QCOMPARE(form.SelectedCount(), 2);
@@ -60,7 +53,7 @@ class SelectionTest : public QObject {
     }
 
     void ctrlClickLeavesNone() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         ClickRow(form.ListBox1, 2);
         form.Edit1->setText("typed.bmp");
         ClickRow(form.ListBox1, 2, Qt::ControlModifier);
@@ -70,7 +63,7 @@ class SelectionTest : public QObject {
     }
 
     void keyboardSelection() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         form.ListBox1->setFocus();
         QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
@@ -85,7 +78,7 @@ class SelectionTest : public QObject {
     // A later, smaller selection replaces the front of the store; the run
     // takes only as many entries as were selected.
     void smallerSelectionAfterLarger() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         form.OutputType->SetItemIndex(0);
         ClickRow(form.ListBox1, 0);
         ClickRow(form.ListBox1, 3, Qt::ShiftModifier);
@@ -140,9 +133,8 @@ class SelectionTest : public QObject {
     }
 
   private:
-    std::unique_ptr<TempFolder> folder_;
+    std::optional<WindowInFolder> opened_;
     std::string dir_;
-    std::unique_ptr<WindowUnderTest> window_;
 };
 
 QTEST_MAIN(SelectionTest)

@@ -43,18 +43,11 @@ class StartStateTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() {
-        folder_ = std::make_unique<TempFolder>();
-        bitmap_ = folder_->Write("only.bmp", SmallBitmap());
-        window_ = std::make_unique<WindowUnderTest>(folder_->Path().string());
-    }
-    void cleanup() {
-        window_.reset();
-        folder_.reset();
-    }
+    void init() { opened_.emplace({"only.bmp"}); }
+    void cleanup() { opened_.reset(); }
 
     void windowSettings() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         QCOMPARE(form.windowTitle(), QString("Kestrin Media Converter V3.2"));
         QCOMPARE(form.size(), QSize(658, 539));
         QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -67,7 +60,7 @@ class StartStateTest : public QObject {
                                    ? QString("Tahoma")
                                    : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
         QCOMPARE(form.font().family(), family);
-        QVERIFY(window_->Boxes.empty());
+        QVERIFY(opened_->window.Boxes.empty());
     }
 
     void controls_data() {
@@ -99,9 +92,9 @@ class StartStateTest : public QObject {
         QFETCH(QRect, geometry);
         QFETCH(QString, text);
         const QString name = QTest::currentDataTag();
-        auto* control = window_->Form->findChild<QWidget*>(name);
+        auto* control = opened_->window.Form->findChild<QWidget*>(name);
         QVERIFY(control != nullptr);
-        QCOMPARE(control->parentWidget(), window_->Form.get());
+        QCOMPARE(control->parentWidget(), opened_->window.Form.get());
         if (name.startsWith("Label")) {
             QCOMPARE(control->pos(), geometry.topLeft());
             QCOMPARE(control->size(), control->sizeHint());
@@ -109,17 +102,17 @@ class StartStateTest : public QObject {
             QCOMPARE(control->geometry(), geometry);
         }
         if (name != "Memo1") {
-            text.replace("%DIR%", QString::fromStdString(folder_->Path().string()));
+            text.replace("%DIR%", QString::fromStdString(opened_->folder.Path().string()));
             QCOMPARE(TextOf(control), text);
         }
         if (name != "StatusBar1") {
-            QCOMPARE(control->font(), window_->Form->font());
+            QCOMPARE(control->font(), opened_->window.Form->font());
         }
     }
 
     void creationOrder() {
         QStringList created;
-        for (QObject* child : window_->Form->children()) {
+        for (QObject* child : opened_->window.Form->children()) {
             if (child->isWidgetType()) {
                 created << child->objectName();
             }
@@ -130,7 +123,7 @@ class StartStateTest : public QObject {
     }
 
     void controlSettings() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         QVERIFY(MemoLines(form).first().isEmpty());
         QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -155,7 +148,7 @@ class StartStateTest : public QObject {
     }
 
     void noDefaultButtonNoAccelerator() {
-        for (QAbstractButton* button : window_->Form->findChildren<QAbstractButton*>()) {
+        for (QAbstractButton* button : opened_->window.Form->findChildren<QAbstractButton*>()) {
             QVERIFY2(!button->text().contains('&') || button->text().contains("&&"),
                      qPrintable(button->text()));
             QVERIFY(button->shortcut().isEmpty());
@@ -167,7 +160,7 @@ class StartStateTest : public QObject {
     }
 
     void focusAndTabOrder() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(QApplication::focusWidget(), form.QuitBtn);
@@ -186,7 +179,7 @@ class StartStateTest : public QObject {
     }
 
     void onlyStatusBarFollowsResize() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QMap<QString, QRect> before;
@@ -205,7 +198,7 @@ class StartStateTest : public QObject {
     // Shrunk over Label2, the status bar hides the label: it paints its own
     // background rather than letting the controls beneath show through.
     void statusBarIsOpaque() {
-        TForm1& form = *window_->Form;
+        TForm1& form = *opened_->window.Form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.SetStatus("");
@@ -237,7 +230,7 @@ class StartStateTest : public QObject {
             }
         });
         watch.start();
-        kestrin::window::ShowCriticalBox(window_->Form.get(), "x.", caption);
+        kestrin::window::ShowCriticalBox(opened_->window.Form.get(), "x.", caption);
         QVERIFY(width >= kestrin::window::BoxWidthForCaption(caption));
         QVERIFY(kestrin::window::BoxWidthForCaption(caption) >
                 QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont))
@@ -257,7 +250,7 @@ class StartStateTest : public QObject {
         QFETCH(Qt::LayoutDirection, direction);
         const QLocale previous;
         QLocale::setDefault(locale);
-        WindowUnderTest window(folder_->Path().string());
+        WindowUnderTest window(opened_->folder.Path().string());
         QLocale::setDefault(previous);
         QCOMPARE(window->Edit1->layoutDirection(), direction);
         QCOMPARE(window->Edit2->layoutDirection(), direction);
@@ -265,9 +258,7 @@ class StartStateTest : public QObject {
     }
 
   private:
-    std::unique_ptr<TempFolder> folder_;
-    std::string bitmap_;
-    std::unique_ptr<WindowUnderTest> window_;
+    std::optional<WindowInFolder> opened_;
 };
 
 QTEST_MAIN(StartStateTest)

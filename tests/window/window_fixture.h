@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,14 @@ inline void CloseNextBox(SeenBox& seen) {
     watch->start();
 }
 
+// The box was the system's error box with its one OK button, owned by
+// `owner`.
+inline void CheckErrorBoxOf(const SeenBox& seen, const QWidget* owner) {
+    QCOMPARE(seen.Icon, QMessageBox::Critical);
+    QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(seen.Parent, owner);
+}
+
 // Worked bitmap: 2 x 2, the file's first row blue and white, the second red
 // and green; so the picture's top row is red and green.
 inline std::vector<std::uint8_t> SmallBitmap() {
@@ -155,6 +165,26 @@ inline std::vector<std::uint8_t> SmallBitmap() {
     layout.pixels = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}};
     return BuildBitmap(layout);
 }
+
+// A folder of its own holding SmallBitmap() under each of the names given,
+// and a window whose program sits in that folder. A test class makes one in
+// init() and drops it in cleanup(): the window goes before the folder.
+struct WindowInFolder {
+    explicit WindowInFolder(std::initializer_list<const char*> bitmaps)
+        : window(Holding(folder, bitmaps)) {}
+
+    TempFolder folder;
+    WindowUnderTest window;
+
+  private:
+    static std::string Holding(const TempFolder& folder,
+                               std::initializer_list<const char*> bitmaps) {
+        for (const char* name : bitmaps) {
+            folder.Write(name, SmallBitmap());
+        }
+        return folder.Path().string();
+    }
+};
 
 inline std::string Separator() {
     return std::string(54, '-');
