@@ -21,16 +21,9 @@ if ! command -v avr-g++ >/dev/null || ! command -v avr-nm >/dev/null; then
     exit 77
 fi
 
-cmake=${CMAKE:-cmake}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp -r "$example_source" "$work/src"
-export LC_ALL=C
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+# shellcheck source-path=SCRIPTDIR source=example-build.sh
+source "$(dirname "${BASH_SOURCE[0]}")/example-build.sh"
+copy_project "$example_source"
 
 if [[ $package_from == installed ]]; then
     "$cmake" --install "$kestrin_build" --prefix "$work/prefix" >/dev/null
@@ -44,10 +37,6 @@ fi
 SOURCE_DATE_EPOCH=86400 "$cmake" -S "$work/src" -B "$work/build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$work/src/avr-gcc-toolchain.cmake" "${package[@]}" >/dev/null
 unset SOURCE_DATE_EPOCH
-
-build() {
-    "$cmake" --build "$work/build" 2>&1
-}
 
 output=$(build) || { echo "$output"; fail "first build"; }
 grep -q 'Converting bitmaps into images/logo.h' <<<"$output" || fail "logo.h not generated"
@@ -70,18 +59,10 @@ if [[ $package_from == installed ]]; then
     exit 0
 fi
 
-output=$(build) || { echo "$output"; fail "second build"; }
-if grep -Eq 'Converting|Building|Linking' <<<"$output"; then
-    echo "$output"
-    fail "a second build without changes did work"
-fi
+expect_nothing_rebuilt
 
 # A bitmap newer than the header, by the file system's own clock.
-touch "$work/stamp"
-until [[ $work/src/images/star.bmp -nt $work/build/images/icons.h ]]; do
-    sleep 0.01
-    touch "$work/src/images/star.bmp"
-done
+touch_newer_than "$work/src/images/star.bmp" "$work/build/images/icons.h"
 output=$(build) || { echo "$output"; fail "build after touching a bitmap"; }
 grep -q 'Converting bitmaps into images/icons.h' <<<"$output" || fail "icons.h not regenerated"
 grep -q 'Converting bitmaps into images/logo.h' <<<"$output" && fail "logo.h regenerated as well"

@@ -11,22 +11,12 @@ set -euo pipefail
 
 project_source=$(cd "$1" && pwd)
 kestrin_build=$(cd "$2" && pwd)
-cmake=${CMAKE:-cmake}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp -r "$project_source" "$work/src"
-export LC_ALL=C
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+# shellcheck source-path=SCRIPTDIR source=example-build.sh
+source "$(dirname "${BASH_SOURCE[0]}")/example-build.sh"
+copy_project "$project_source"
 
 "$cmake" -S "$work/src" -B "$work/build" -G "Unix Makefiles" \
     -DKestrinConvert_DIR="$kestrin_build" >/dev/null
-build() {
-    "$cmake" --build "$work/build" 2>&1
-}
 
 output=$(build) || { echo "$output"; fail "first build"; }
 for image in logo icons old; do
@@ -46,17 +36,9 @@ $shown
 expected
 $expected"
 
-output=$(build) || { echo "$output"; fail "second build"; }
-if grep -Eq 'Converting|Building|Linking' <<<"$output"; then
-    echo "$output"
-    fail "a second build without changes did work"
-fi
+expect_nothing_rebuilt
 
-touch "$work/stamp"
-until [[ $work/src/images/tall.bmp -nt $work/build/old.c ]]; do
-    sleep 0.01
-    touch "$work/src/images/tall.bmp"
-done
+touch_newer_than "$work/src/images/tall.bmp" "$work/build/old.c"
 output=$(build) || { echo "$output"; fail "build after touching a picture"; }
 grep -q 'LVGL image old.c' <<<"$output" || fail "old.c not made again"
 grep -q 'LVGL image icons.c' <<<"$output" || fail "icons.c not made again"
