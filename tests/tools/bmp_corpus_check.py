@@ -12,13 +12,13 @@ import io
 import os
 import random
 import resource
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 
 from PIL import Image
+
+from check_run import Tally, imagemagick_missing, scratch_folder
 
 KNOWN_HEADERS = (12, 40, 52, 56, 64, 108, 124)
 
@@ -538,21 +538,12 @@ def peak_memory_within_bounds(convert, where):
 
 def main():
     convert = os.path.abspath(sys.argv[1])
-    if shutil.which("convert") is None:
-        print("ImageMagick's convert is not installed")
+    if imagemagick_missing():
         return 1
     rng = random.Random(11)
-    where = tempfile.mkdtemp(prefix="kestrin-bmp-")
-    failures = checked = 0
-
-    def report(name, problems):
-        nonlocal failures, checked
-        checked += 1
-        for problem in problems:
-            failures += 1
-            print(f"FAIL {name}: {problem}")
-
-    try:
+    tally = Tally()
+    report = tally.report
+    with scratch_folder("kestrin-bmp-") as where:
         report("peak memory", peak_memory_within_bounds(convert, where))
         good = os.path.join(where, "good.bmp")
         with open(good, "wb") as f:
@@ -583,10 +574,7 @@ def main():
                     report(f"{name} cut at {point}",
                            check(convert, where, f"{name}-cut-{point}", cut, model(cut),
                                  alpha8, good))
-    finally:
-        shutil.rmtree(where, ignore_errors=True)
-    print(f"{checked} files checked, {failures} failures")
-    return 1 if failures else 0
+    return tally.exit_status("files")
 
 
 if __name__ == "__main__":

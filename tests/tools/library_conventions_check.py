@@ -28,6 +28,19 @@ PRELUDE = """#include <stdio.h>
 #include <stdint.h>
 """
 
+# Adafruit_GFX::drawXBitmap's loop, and u8g2's drawXBM's: rows of whole
+# bytes, the lowest bit leftmost.
+XBM_DRAW = """
+static void draw(const uint8_t *bitmap, int16_t w, int16_t h) {
+    int16_t byteWidth = (w + 7) / 8, i, j;
+    uint8_t b = 0;
+    for (j = 0; j < h; j++, putchar('\\n'))
+        for (i = 0; i < w; i++) {
+            if (i & 7) b >>= 1; else b = bitmap[j * byteWidth + i / 8];
+            putchar(b & 0x01 ? '1' : '0');
+        }
+}"""
+
 READERS = {
     # Adafruit_GFX::drawBitmap, and GxEPD2's, which is Adafruit GFX's.
     "drawBitmap": """
@@ -42,29 +55,12 @@ static void draw(const uint8_t *bitmap, int16_t w, int16_t h) {
 }
 int main(void) { draw(bitmaps_logo, bitmaps_width[0], bitmaps_height[0]); return 0; }
 """,
-    # Adafruit_GFX::drawXBitmap and u8g2's drawXBM.
-    "drawXBitmap": """
-static void draw(const uint8_t *bitmap, int16_t w, int16_t h) {
-    int16_t byteWidth = (w + 7) / 8, i, j;
-    uint8_t b = 0;
-    for (j = 0; j < h; j++, putchar('\\n'))
-        for (i = 0; i < w; i++) {
-            if (i & 7) b >>= 1; else b = bitmap[j * byteWidth + i / 8];
-            putchar(b & 0x01 ? '1' : '0');
-        }
-}
+    # Adafruit_GFX::drawXBitmap, reading the arduino style's arrays, and
+    # u8g2's drawXBM, reading the xbm style's.
+    "drawXBitmap": XBM_DRAW + """
 int main(void) { draw(bitmaps_logo, bitmaps_width[0], bitmaps_height[0]); return 0; }
 """,
-    "drawXBM": """
-static void draw(const uint8_t *bitmap, int16_t w, int16_t h) {
-    int16_t byteWidth = (w + 7) / 8, i, j;
-    uint8_t b = 0;
-    for (j = 0; j < h; j++, putchar('\\n'))
-        for (i = 0; i < w; i++) {
-            if (i & 7) b >>= 1; else b = bitmap[j * byteWidth + i / 8];
-            putchar(b & 0x01 ? '1' : '0');
-        }
-}
+    "drawXBM": XBM_DRAW + """
 int main(void) { draw(bitmaps_bits, bitmaps_width, bitmaps_height); return 0; }
 """,
     # An SSD1306's buffer: byte x + (y / 8) * WIDTH, bit y & 7.

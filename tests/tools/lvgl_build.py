@@ -69,6 +69,17 @@ def skip_unless_sources(argv_value):
     return folder
 
 
+def check_arguments(usage):
+    """A check's command line, CHECK_INPUT WORK [LVGL_SOURCES]: (the archives'
+    folder, CHECK_INPUT made absolute, WORK made absolute). Without the first
+    two it prints `usage` and exits 64; without the archives, 77."""
+    if len(sys.argv) < 3:
+        print(usage)
+        sys.exit(64)
+    folder = skip_unless_sources(sys.argv[3] if len(sys.argv) > 3 else "")
+    return folder, os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+
+
 def digest(*parts):
     h = hashlib.sha256()
     for part in parts:

@@ -44,12 +44,7 @@ def include_flags(root, version, way, work):
 
 
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__)
-        return 64
-    folder = lvgl_build.skip_unless_sources(sys.argv[3] if len(sys.argv) > 3 else "")
-    convert = os.path.abspath(sys.argv[1])
-    work = os.path.abspath(sys.argv[2])
+    folder, convert, work = lvgl_build.check_arguments(__doc__)
     roots = {v: lvgl_build.unpacked(folder, v, os.path.join(work, "lvgl")) for v in ("9", "8")}
     where = os.path.join(work, "compile-cases")
     shutil.rmtree(where, ignore_errors=True)

@@ -654,6 +654,7 @@ def lz4_block_decoded(body, size):
 
 
 def arguments(opts):
+    """kestrin-convert's options for a case's options."""
     args = []
     if "align" in opts:
         args += ["--stride-align", str(opts["align"])]

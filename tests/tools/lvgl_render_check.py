@@ -192,19 +192,9 @@ class ConvertFiles:
                 f.write(model.png_bytes(model.PICTURES[picture]))
         return path
 
-    def options(self, opts):
-        args = []
-        if "align" in opts:
-            args += ["--stride-align", str(opts["align"])]
-        if "compress" in opts:
-            args += ["--compress", opts["compress"]]
-        if "background" in opts:
-            args += ["--background", "%02X%02X%02X" % opts["background"]]
-        return args
-
     def v9(self, name, picture, cf, opts, where):
         src = self.source(picture, where)
-        base = ["--lvgl", "9", "--cf", cf, "-n", name] + self.options(opts)
+        base = ["--lvgl", "9", "--cf", cf, "-n", name] + model.arguments(opts)
         c_path, bin_path = (os.path.join(where, name + ext) for ext in (".c", ".bin"))
         preview = os.path.join(where, name + ".png")
         if not (self.run(base + ["-o", c_path, src], name) and
@@ -215,7 +205,7 @@ class ConvertFiles:
 
     def v8(self, name, picture, cf, opts, depth, where):
         src = self.source(picture, where)
-        base = ["--lvgl", "8", "--cf", cf, "-n", name] + self.options(opts)
+        base = ["--lvgl", "8", "--cf", cf, "-n", name] + model.arguments(opts)
         c_path, bin_path = (os.path.join(where, name + ext) for ext in (".c", ".bin"))
         preview = os.path.join(where, name + ".png")
         if not (self.run(base + ["-o", c_path, src], name) and
@@ -311,13 +301,8 @@ def compare(label, got, wanted, shown):
 
 
 def main():
-    args = sys.argv[1:]
-    if len(args) < 2:
-        print(__doc__)
-        return 64
-    folder = lvgl_build.skip_unless_sources(args[2] if len(args) > 2 else "")
-    producer = ModelFiles() if args[0] == "--model" else ConvertFiles(os.path.abspath(args[0]))
-    work = os.path.abspath(args[1])
+    folder, convert, work = lvgl_build.check_arguments(__doc__)
+    producer = ModelFiles() if sys.argv[1] == "--model" else ConvertFiles(convert)
     started = time.time()
     wanted_libs = [("9", "")] + [("8", d) for d in model.DEPTHS]
     libraries = lvgl_build.libraries(folder, os.path.join(work, "lvgl"), wanted_libs)

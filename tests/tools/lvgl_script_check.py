@@ -102,12 +102,7 @@ def uncompressed(image, cf):
 
 
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__)
-        return 64
-    folder = lvgl_build.skip_unless_sources(sys.argv[3] if len(sys.argv) > 3 else "")
-    convert = os.path.abspath(sys.argv[1])
-    work = os.path.abspath(sys.argv[2])
+    folder, convert, work = lvgl_build.check_arguments(__doc__)
     root = lvgl_build.unpacked(folder, "9", os.path.join(work, "lvgl"))
     script = os.path.join(root, "scripts", "LVGLImage.py")
     found = importlib.util.spec_from_file_location("LVGLImage", script)

@@ -234,18 +234,26 @@ def png_cases(rng, where):
     return cases
 
 
-def png_damaged(where, path):
-    """Damaged copies of a PNG: (label, path)."""
-    stem = os.path.basename(path)[:-4]
+def damaged_copies(where, path):
+    """The bytes of `path`, the list of its damaged copies, (label, path),
+    and the function that writes one into `where` and lists it."""
+    stem, extension = os.path.splitext(os.path.basename(path))
     with open(path, "rb") as f:
         data = f.read()
     copies = []
 
     def write(label, content):
-        copy = os.path.join(where, f"damaged-{stem}-{label}.png")
+        copy = os.path.join(where, f"damaged-{stem}-{label}{extension}")
         with open(copy, "wb") as f:
             f.write(content)
         copies.append((label, copy))
+
+    return data, copies, write
+
+
+def png_damaged(where, path):
+    """Damaged copies of a PNG: (label, path)."""
+    data, copies, write = damaged_copies(where, path)
 
     for at, kind, payload in png_chunks(data):
         name = kind.decode()
@@ -369,16 +377,7 @@ def jpeg_cases(rng, where):
 
 
 def jpeg_damaged(where, path):
-    stem = os.path.basename(path)[:-4]
-    with open(path, "rb") as f:
-        data = f.read()
-    copies = []
-
-    def write(label, content):
-        copy = os.path.join(where, f"damaged-{stem}-{label}.jpg")
-        with open(copy, "wb") as f:
-            f.write(content)
-        copies.append((label, copy))
+    data, copies, write = damaged_copies(where, path)
 
     segments = jpeg_segments(data)
     for at, following in zip(segments, segments[1:] + [len(data)]):
@@ -605,16 +604,7 @@ def lzw(indexes, code_size):
 
 
 def gif_damaged(where, path):
-    stem = os.path.basename(path)[:-4]
-    with open(path, "rb") as f:
-        data = f.read()
-    copies = []
-
-    def write(label, content):
-        copy = os.path.join(where, f"damaged-{stem}-{label}.gif")
-        with open(copy, "wb") as f:
-            f.write(content)
-        copies.append((label, copy))
+    data, copies, write = damaged_copies(where, path)
 
     _, _, _, _, offsets = gif_blocks(data)
     for at, following in zip([13] + offsets, offsets + [len(data)]):

@@ -8,14 +8,14 @@ Usage: real_producers_check.py KESTRIN_CONVERT"""
 
 import os
 import random
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 from fractions import Fraction
 
 from PIL import Image
+
+from check_run import Tally, imagemagick_missing, scratch_folder
 
 SIZES = [(w, 3) for w in range(1, 8)] + [(13, 9)]
 
@@ -64,13 +64,11 @@ def producers(source, where, stem):
 
 def main():
     convert = os.path.abspath(sys.argv[1])
-    if shutil.which("convert") is None:
-        print("ImageMagick's convert is not installed")
+    if imagemagick_missing():
         return 1
     rng = random.Random(7)
-    failures = checked = 0
-    where = tempfile.mkdtemp(prefix="kestrin-producers-")
-    try:
+    tally = Tally()
+    with scratch_folder("kestrin-producers-") as where:
         for width, height in SIZES:
             source = Image.new("RGB", (width, height))
             source.putdata([tuple(rng.randrange(256) for _ in range(3))
@@ -81,8 +79,7 @@ def main():
                 found = struct.unpack("<I", head[10:14])[0]
                 bits = struct.unpack("<H", head[28:30])[0]
                 if found != offset or bits != 24:
-                    print(f"FAIL {label} {width}x{height}: pixels at {found}, {bits} bits")
-                    failures += 1
+                    tally.report(f"{label} {width}x{height}", [f"pixels at {found}, {bits} bits"])
                     continue
                 decoded = list(Image.open(path).convert("RGB").getdata())
                 expected = {
@@ -94,16 +91,12 @@ def main():
                                             capture_output=True, text=True)
                     with open(os.path.splitext(path)[0] + ".dat", "rb") as f:
                         got = f.read()
-                    checked += 1
-                    if result.returncode != 0 or got != wanted:
-                        failures += 1
-                        print(f"FAIL {label} {width}x{height} {option}: exit "
-                              f"{result.returncode} {result.stderr.strip()}\n"
-                              f"  got      {got.hex()}\n  expected {wanted.hex()}")
-    finally:
-        shutil.rmtree(where, ignore_errors=True)
-    print(f"{checked} conversions checked, {failures} failures")
-    return 1 if failures else 0
+                    wrong = result.returncode != 0 or got != wanted
+                    tally.report(f"{label} {width}x{height} {option}",
+                                 [f"exit {result.returncode} {result.stderr.strip()}\n"
+                                  f"  got      {got.hex()}\n  expected {wanted.hex()}"]
+                                 if wrong else [])
+    return tally.exit_status("conversions")
 
 
 if __name__ == "__main__":
