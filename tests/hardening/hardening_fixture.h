@@ -32,14 +32,6 @@ inline BitmapLayout OnePixel() {
     return layout;
 }
 
-inline std::string Bytes(std::initializer_list<unsigned> values) {
-    std::string bytes;
-    for (unsigned value : values) {
-        bytes.push_back(static_cast<char>(value));
-    }
-    return bytes;
-}
-
 // Lines with the CR LF of every header line.
 inline std::string Lines(std::initializer_list<std::string> lines) {
     std::string text;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <string>
@@ -64,6 +65,15 @@ class TempFolder {
   private:
     std::filesystem::path path_;
 };
+
+// Bytes written out as numbers, to compare with what ReadFile gives.
+inline std::string Bytes(std::initializer_list<unsigned> values) {
+    std::string bytes;
+    for (unsigned value : values) {
+        bytes.push_back(static_cast<char>(value));
+    }
+    return bytes;
+}
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

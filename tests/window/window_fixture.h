@@ -214,12 +214,4 @@ inline std::string ExpectedSmallHeader(const std::string& file, const std::strin
     return text;
 }
 
-inline std::string Bytes(std::initializer_list<unsigned> values) {
-    std::string bytes;
-    for (unsigned value : values) {
-        bytes.push_back(static_cast<char>(value));
-    }
-    return bytes;
-}
-
 }  // namespace kestrin::testing
