@@ -22,10 +22,17 @@ photo() {
     "$python" "$bench_dir/photo.py" "$@"
 }
 
-# A Google Benchmark program's aggregates over five repetitions, as JSON.
-benchmark_json() {  # program, output file
+# The medians of a Google Benchmark program's five repetitions, as a JSON
+# object of run names and their real_time or cpu_time.
+benchmark_medians() {  # program, real_time or cpu_time, output file
     "$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-        --benchmark_format=json --benchmark_out="$2" --benchmark_out_format=json >/dev/null
+        --benchmark_format=json --benchmark_out="$work/aggregates.json" \
+        --benchmark_out_format=json >/dev/null
+    "$python" - "$work/aggregates.json" "$2" >"$3" <<'PY'
+import json, sys
+print(json.dumps({b["run_name"]: b[sys.argv[2]] for b in json.load(open(sys.argv[1]))["benchmarks"]
+                  if b.get("aggregate_name") == "median"}))
+PY
 }
 
 best() {  # the best of N runs of a command, in microseconds

@@ -11,11 +11,10 @@ convert=$build/cli/kestrin-convert
 # shellcheck source-path=SCRIPTDIR source=bench-common.sh
 source "$(dirname "$0")/bench-common.sh"
 
-benchmark_json "$bench" "$work/engine.json"
+benchmark_medians "$bench" real_time "$work/engine.json"
 python3 - "$work/engine.json" <<'PY'
 import json, sys
-rows = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b.get("aggregate_name") == "median"}
+rows = json.load(open(sys.argv[1]))
 target = 1.30
 print("700 x 590 bitmap, each mode beside two programs writing the same bytes through 64 KiB:")
 print("  converter: the plainest converter, which reads the bitmap whole and encodes it")
