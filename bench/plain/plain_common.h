@@ -11,18 +11,23 @@
 
 namespace plain {
 
-// False when the file cannot be opened.
-inline bool ReadWhole(const char* path, std::vector<unsigned char>& file) {
-    std::FILE* in = std::fopen(path, "rb");
+// IN of `PROGRAM IN OUT`, read whole. Returns the exit status the program
+// stops with, or 0 to go on: 64 for other arguments, 1 when IN cannot be
+// opened.
+inline int ReadInput(int argc, char* argv[], std::vector<unsigned char>& file) {
+    if (argc != 3) {
+        return 64;
+    }
+    std::FILE* in = std::fopen(argv[1], "rb");
     if (in == nullptr) {
-        return false;
+        return 1;
     }
     unsigned char chunk[65536];
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
         file.insert(file.end(), chunk, chunk + got);
     }
     std::fclose(in);
-    return true;
+    return 0;
 }
 
 // Writes the RGB565 values of `count` pixels, `valueOf(i)` for the i-th;

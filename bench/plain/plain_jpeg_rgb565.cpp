@@ -11,12 +11,9 @@
 #include "plain_common.h"
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        return 64;
-    }
     std::vector<unsigned char> file;
-    if (!plain::ReadWhole(argv[1], file)) {
-        return 1;
+    if (const int status = plain::ReadInput(argc, argv, file); status != 0) {
+        return status;
     }
 
     tjhandle handle = tjInitDecompress();
