@@ -11,14 +11,12 @@ if [ ! -x "$bench" ]; then
     echo "fitting benchmark skipped: $bench was not built (Google Benchmark)"
     exit 0
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_format=json --benchmark_out="$work/fitting.json" --benchmark_out_format=json >/dev/null
+# shellcheck source-path=SCRIPTDIR source=bench-common.sh
+source "$(dirname "$0")/bench-common.sh"
+benchmark_medians "$bench" cpu_time "$work/fitting.json"
 python3 - "$work/fitting.json" <<'PY'
 import json, sys
-rows = {b["run_name"]: b["cpu_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b.get("aggregate_name") == "median"}
+rows = json.load(open(sys.argv[1]))
 target = 1.50
 print("Fitting, each stage beside a plain loop doing the same arithmetic:")
 print(f"{'stage (CPU time)':<28}{'engine ms':>11}{'plain ms':>10}{'ratio':>7}   (target <= {target:.2f})")

@@ -8,41 +8,9 @@
 set -euo pipefail
 build=${1:-build}
 convert=$build/cli/kestrin-convert
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
-    export TMPDIR=/dev/shm
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-python=python3
-[ -x /usr/bin/python3 ] && python=/usr/bin/python3
-
-"$python" - "$work" <<'PY'
-import os, random, sys
-from PIL import Image
-work = sys.argv[1]
-random.seed(11)
-w, h = 700, 590
-pixels = bytearray()
-for y in range(h):
-    for x in range(w):
-        n = random.randrange(16)
-        pixels += bytes(((x * 255 // w + n) & 255, (y * 255 // h + n) & 255,
-                         ((x + y) * 255 // (w + h)) ^ n, (x * 2 + y) & 255))
-rgba = Image.frombytes("RGBA", (w, h), bytes(pixels))
-rgba.save(os.path.join(work, "alpha.png"))
-rgba.convert("RGB").save(os.path.join(work, "photo.png"))
-PY
-
-best() {  # the best of 7 runs of a command, in microseconds
-    local best=999999999 start end took
-    for _ in $(seq 7); do
-        start=$(date +%s%N); "$@" >/dev/null; end=$(date +%s%N)
-        took=$(( (end - start) / 1000 ))
-        (( took < best )) && best=$took
-    done
-    echo "$best"
-}
-ms() { printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)); }
+# shellcheck source-path=SCRIPTDIR source=bench-common.sh
+source "$(dirname "$0")/bench-common.sh"
+photo 11 --rgba "$work/alpha.png" --rgb "$work/photo.png"
 
 echo "LVGL C files of a 700 x 590 photo beside the rgb565 header of it"
 echo "(target <= 1.30 for RGB565; ARGB8888 holds twice the bytes, for information):"
@@ -50,8 +18,8 @@ printf '%-34s%11s%11s%7s\n' "image" "lvgl ms" "header ms" "ratio"
 missed=()
 for case in "photo.png RGB565" "alpha.png ARGB8888"; do
     read -r picture cf <<<"$case"
-    header_us=$(best "$convert" -q -f rgb565 -o "$work/h.h" "$work/$picture")
-    lvgl_us=$(best "$convert" -q --lvgl 9 -o "$work/l.c" "$work/$picture")
+    header_us=$(best 7 "$convert" -q -f rgb565 -o "$work/h.h" "$work/$picture")
+    lvgl_us=$(best 7 "$convert" -q --lvgl 9 -o "$work/l.c" "$work/$picture")
     grep -q "LV_COLOR_FORMAT_$cf," "$work/l.c" || { echo "the C file is not $cf" >&2; exit 1; }
     ratio=$("$python" -c "print(f'{$lvgl_us / $header_us:.2f}')")
     printf '%-34s%11s%11s%7s\n' "$cf C file ($picture)" "$(ms "$lvgl_us")" "$(ms "$header_us")" "$ratio"
@@ -62,9 +30,9 @@ for case in "photo.png RGB565" "alpha.png ARGB8888"; do
 done
 
 if command -v convert >/dev/null; then
-    i8_us=$(best "$convert" -q --lvgl 9 --cf I8 --dither floyd-steinberg -b -o "$work/i8.bin" \
+    i8_us=$(best 7 "$convert" -q --lvgl 9 --cf I8 --dither floyd-steinberg -b -o "$work/i8.bin" \
         "$work/photo.png")
-    magick_us=$(best convert "$work/photo.png" -dither FloydSteinberg -colors 256 "$work/m.png")
+    magick_us=$(best 7 convert "$work/photo.png" -dither FloydSteinberg -colors 256 "$work/m.png")
     ratio=$("$python" -c "print(f'{$i8_us / $magick_us:.2f}')")
     echo
     echo "I8 with Floyd-Steinberg:           $(ms "$i8_us") ms"

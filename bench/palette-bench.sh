@@ -14,36 +14,22 @@ if ! command -v convert >/dev/null; then
     echo "palette benchmark skipped: ImageMagick's convert is not installed"
     exit 0
 fi
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
-    export TMPDIR=/dev/shm
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-python=python3
-[ -x /usr/bin/python3 ] && python=/usr/bin/python3
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=bench-common.sh
+source "$(dirname "$0")/bench-common.sh"
 
 # The benchmarks' pictures: the photo-like picture of the picture benchmark
 # (its PNG with alpha laid over black, and its JPEG), the engine benchmark's
 # pattern bitmap and the samples; each as an RGB PNG, so that both programs
 # start from the same pixels.
 "$build/bench/kestrin_engine_bench" --write-bitmap="$work/pattern.bmp" 2>/dev/null || true
-"$python" - "$work" "$here/../samples" <<'PY'
-import os, random, sys
+photo 7 --rgba "$work/photo-rgba.png" --jpeg "$work/photo.jpg"
+"$python" - "$work" "$bench_dir/../samples" <<'PY'
+import os, sys
 from PIL import Image
 work, samples = sys.argv[1], sys.argv[2]
-random.seed(7)
-w, h = 700, 590
-pixels = bytearray()
-for y in range(h):
-    for x in range(w):
-        n = random.randrange(16)
-        pixels += bytes(((x * 255 // w + n) & 255, (y * 255 // h + n) & 255,
-                         ((x + y) * 255 // (w + h)) ^ n, (x * 2 + y) & 255))
-rgba = Image.frombytes("RGBA", (w, h), bytes(pixels))
-Image.alpha_composite(Image.new("RGBA", (w, h), (0, 0, 0, 255)), rgba).convert("RGB").save(
+rgba = Image.open(os.path.join(work, "photo-rgba.png"))
+Image.alpha_composite(Image.new("RGBA", rgba.size, (0, 0, 0, 255)), rgba).convert("RGB").save(
     os.path.join(work, "photo-png.png"))
-rgba.convert("RGB").save(os.path.join(work, "photo.jpg"), quality=90)
 Image.open(os.path.join(work, "photo.jpg")).convert("RGB").save(os.path.join(work, "photo-jpg.png"))
 names = ["photo-png", "photo-jpg"]
 sources = [(os.path.join(work, "pattern.bmp"), "pattern")]
@@ -55,7 +41,8 @@ for path, name in sources:
 open(os.path.join(work, "names"), "w").write("\n".join(names) + "\n")
 PY
 
-for name in $(cat "$work/names"); do
+mapfile -t names <"$work/names"
+for name in "${names[@]}"; do
     for colours in 256 16; do
         format=$([ "$colours" = 256 ] && echo index8 || echo index4)
         "$convert_ours" -q -b -f "$format" --palette rgb888 -o "$work/$name-$colours-none.dat" \
@@ -119,16 +106,6 @@ for (colours, dither), (mine, theirs) in means.items():
               f"ImageMagick's {theirs:.2f} dB")
 PY
 
-best() {  # the best of N runs of a command, in microseconds
-    local runs=$1 best=999999999 start end took
-    shift
-    for _ in $(seq "$runs"); do
-        start=$(date +%s%N); "$@" >/dev/null; end=$(date +%s%N)
-        took=$(( (end - start) / 1000 ))
-        (( took < best )) && best=$took
-    done
-    echo "$best"
-}
 ours_us=$(best 5 "$convert_ours" -q -b -f index8 --dither floyd-steinberg -o "$work/speed.dat" \
     "$work/photo.jpg")
 im_us=$(best 3 convert "$work/photo.jpg" -dither FloydSteinberg -colors 256 "$work/speed.png")

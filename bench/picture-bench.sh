@@ -13,32 +13,14 @@ if [ ! -x "$plain_png" ] || [ ! -x "$plain_jpeg" ]; then
     echo "picture benchmark skipped: the plain programs were not built (libspng, TurboJPEG)"
     exit 0
 fi
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
-    export TMPDIR=/dev/shm
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# Debian's Pillow belongs to the system's python3.
-python=python3
-[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+# shellcheck source-path=SCRIPTDIR source=bench-common.sh
+source "$(dirname "$0")/bench-common.sh"
 
+photo 7 --rgba "$work/photo.png" --jpeg "$work/photo.jpg"
 "$python" - "$work" <<'PY'
-import os, random, sys
+import os, sys
 from PIL import Image
 work = sys.argv[1]
-random.seed(7)
-w, h = 700, 590
-# A photo-like picture: smooth gradients with a little noise, and an alpha
-# that fades, so that neither the decoder nor the laying over is trivial.
-pixels = bytearray()
-for y in range(h):
-    for x in range(w):
-        n = random.randrange(16)
-        pixels += bytes(((x * 255 // w + n) & 255, (y * 255 // h + n) & 255,
-                         ((x + y) * 255 // (w + h)) ^ n, (x * 2 + y) & 255))
-rgba = Image.frombytes("RGBA", (w, h), bytes(pixels))
-rgba.save(os.path.join(work, "photo.png"))
-rgba.convert("RGB").save(os.path.join(work, "photo.jpg"), quality=90)
 small_png, small_bmp = [], []
 os.makedirs(os.path.join(work, "png"))
 os.makedirs(os.path.join(work, "bmp"))
@@ -55,18 +37,6 @@ open(os.path.join(work, "png.list"), "w").write("\n".join(small_png) + "\n")
 open(os.path.join(work, "bmp.list"), "w").write("\n".join(small_bmp) + "\n")
 PY
 
-best() {  # the best of N runs of a command, in microseconds
-    local runs=$1 best=999999999 start end took
-    shift
-    for _ in $(seq "$runs"); do
-        start=$(date +%s%N); "$@" >/dev/null; end=$(date +%s%N)
-        took=$(( (end - start) / 1000 ))
-        (( took < best )) && best=$took
-    done
-    echo "$best"
-}
-
-missed=()
 report() {  # name, our microseconds, floor microseconds, target
     python3 - "$@" <<'PY'
 import sys

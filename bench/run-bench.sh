@@ -8,20 +8,13 @@ set -euo pipefail
 build=${1:-build}
 bench=$build/bench/kestrin_engine_bench
 convert=$build/cli/kestrin-convert
-# The files go to memory where there is a tmpfs: the disk's write-back, which
-# every program here would pay alike, only adds noise to the ratios.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
-    export TMPDIR=/dev/shm
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source-path=SCRIPTDIR source=bench-common.sh
+source "$(dirname "$0")/bench-common.sh"
 
-"$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_format=json --benchmark_out="$work/engine.json" --benchmark_out_format=json >/dev/null
+benchmark_medians "$bench" real_time "$work/engine.json"
 python3 - "$work/engine.json" <<'PY'
 import json, sys
-rows = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b.get("aggregate_name") == "median"}
+rows = json.load(open(sys.argv[1]))
 target = 1.30
 print("700 x 590 bitmap, each mode beside two programs writing the same bytes through 64 KiB:")
 print("  converter: the plainest converter, which reads the bitmap whole and encodes it")
@@ -43,18 +36,8 @@ for line in missed:
 PY
 
 "$bench" --write-bitmap="$work/large.bmp"
-best() {  # the best of 10 runs of a command, in microseconds
-    local best=999999999 start end took
-    for _ in $(seq 10); do
-        start=$(date +%s%N); "$@" >/dev/null; end=$(date +%s%N)
-        took=$(( (end - start) / 1000 ))
-        (( took < best )) && best=$took
-    done
-    echo "$best"
-}
-ms() { printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000)); }
-convert_us=$(best "$convert" -q "$work/large.bmp")
-xxd_us=$(best sh -c "xxd -i '$work/large.bmp' > '$work/xxd.h'")
+convert_us=$(best 10 "$convert" -q "$work/large.bmp")
+xxd_us=$(best 10 sh -c "xxd -i '$work/large.bmp' > '$work/xxd.h'")
 echo
 echo "kestrin-convert (header, colour): $(ms "$convert_us") ms"
 echo "xxd -i of the same bitmap:        $(ms "$xxd_us") ms"

@@ -17,38 +17,11 @@ if [ ! -f "$module" ]; then
     echo "page benchmark skipped: $module is not built (make web)"
     exit 0
 fi
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
-    export TMPDIR=/dev/shm
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-python=python3
-[ -x /usr/bin/python3 ] && python=/usr/bin/python3
-"$python" - "$work" <<'PY'
-import os, random, sys
-from PIL import Image
-random.seed(7)
-w, h = 700, 590
-pixels = bytearray()
-for y in range(h):
-    for x in range(w):
-        n = random.randrange(16)
-        pixels += bytes(((x * 255 // w + n) & 255, (y * 255 // h + n) & 255,
-                         ((x + y) * 255 // (w + h)) ^ n))
-Image.frombytes("RGB", (w, h), bytes(pixels)).save(os.path.join(sys.argv[1], "photo.jpg"), quality=90)
-PY
+# shellcheck source-path=SCRIPTDIR source=bench-common.sh
+source "$(dirname "$0")/bench-common.sh"
+photo 7 --jpeg "$work/photo.jpg"
 options=(-f mono1 --resize 128x64 --dither atkinson)
-native_us=$(
-    cd "$work"
-    best=999999999
-    for _ in $(seq 10); do
-        start=$(date +%s%N)
-        "$convert" -q -k "${options[@]}" --preview preview.png photo.jpg
-        took=$((($(date +%s%N) - start) / 1000))
-        ((took < best)) && best=$took
-    done
-    echo "$best"
-)
+native_us=$(cd "$work" && best 10 "$convert" -q -k "${options[@]}" --preview preview.png photo.jpg)
 node - "$(realpath "$module")" "$work/photo.jpg" "$native_us" "${options[@]}" <<'JS'
 const [modulePath, photo, nativeUs, ...options] = process.argv.slice(2);
 const bytes = require("fs").readFileSync(photo);

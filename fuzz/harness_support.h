@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/io_error.h"
+#include "recording_feedback.h"
 #include "temp_folder.h"
 
 namespace kestrin::fuzzing {
@@ -13,6 +16,29 @@ namespace kestrin::fuzzing {
 inline const kestrin::testing::TempFolder& Folder() {
     static kestrin::testing::TempFolder folder;
     return folder;
+}
+
+// A whole run as the harnesses judge it: what it told, the IoError it ended
+// with, if any, and the file it wrote.
+struct Outcome {
+    kestrin::testing::RecordingFeedback feedback;
+    std::optional<int> ioError;
+    std::string outputPath;
+    std::string output;
+};
+
+// Calls run(outcome), a conversion into the outcome's feedback and output
+// path; notes the IoError that ends it, if one does, and reads what it wrote.
+template <typename Run>
+Outcome Recorded(Run run) {
+    Outcome outcome;
+    try {
+        run(outcome);
+    } catch (const IoError& error) {
+        outcome.ioError = error.Code();
+    }
+    outcome.output = kestrin::testing::ReadFile(outcome.outputPath);
+    return outcome;
 }
 
 inline bool Contains(const std::vector<std::string>& lines, std::string_view line) {

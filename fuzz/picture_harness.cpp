@@ -8,23 +8,12 @@
 #include "harness_support.h"
 #include "picture_decoders.h"
 #include "platform/date_time_text.h"
-#include "platform/io_error.h"
-#include "recording_feedback.h"
 #include "run/conversion_run.h"
 #include "temp_folder.h"
 
 namespace kestrin::fuzzing {
 
 namespace {
-
-using kestrin::testing::ReadFile;
-using kestrin::testing::RecordingFeedback;
-
-struct Outcome {
-    RecordingFeedback feedback;
-    std::optional<int> ioError;
-    std::string output;
-};
 
 struct Way {
     const char* name;
@@ -37,25 +26,19 @@ struct Way {
 };
 
 Outcome Run(const std::string& input, const Way& way) {
-    Outcome outcome;
-    outcome.feedback.pumping = false;
     RunOptions options;
     options.DecodesPictures = true;
     options.Decoders = cli::CommandLineDecoders();
     options.NamesWithoutExtension = true;
     options.Format = way.format;
     options.Picture = way.picture;
-    std::string outputPath;
     const std::vector<std::string> inputs = {input};
-    try {
+    return Recorded([&](Outcome& outcome) {
+        outcome.feedback.pumping = false;
         RunConversion(1, inputs, input, way.header ? "Header" : "Binary",
-                      ReadsColour(way.format) ? "Color" : "Mono", outcome.feedback, outputPath,
-                      options);
-    } catch (const IoError& error) {
-        outcome.ioError = error.Code();
-    }
-    outcome.output = ReadFile(outputPath);
-    return outcome;
+                      ReadsColour(way.format) ? "Color" : "Mono", outcome.feedback,
+                      outcome.outputPath, options);
+    });
 }
 
 std::optional<long long> LastLoggedNumber(const std::vector<std::string>& lines,

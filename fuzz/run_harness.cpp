@@ -10,8 +10,6 @@
 #include "fixed_clock.h"
 #include "harness_support.h"
 #include "platform/date_time_text.h"
-#include "platform/io_error.h"
-#include "recording_feedback.h"
 #include "run/conversion_run.h"
 #include "temp_folder.h"
 
@@ -19,27 +17,12 @@ namespace kestrin::fuzzing {
 
 namespace {
 
-using kestrin::testing::ReadFile;
-using kestrin::testing::RecordingFeedback;
-
-struct Outcome {
-    RecordingFeedback feedback;
-    std::optional<int> ioError;
-    std::string outputPath;
-    std::string output;
-};
-
 Outcome Run(const std::vector<std::string>& inputs, bool header, bool color) {
-    Outcome outcome;
     const auto count = static_cast<std::int32_t>(inputs.size());
-    try {
+    return Recorded([&](Outcome& outcome) {
         RunConversion(count, inputs, inputs.front(), header ? "Header" : "Binary",
                       color ? "Color" : "Mono", outcome.feedback, outcome.outputPath);
-    } catch (const IoError& error) {
-        outcome.ioError = error.Code();
-    }
-    outcome.output = ReadFile(outcome.outputPath);
-    return outcome;
+    });
 }
 
 bool EndsWith(const std::string& text, std::string_view tail) {

@@ -5,23 +5,16 @@
 
 #include <turbojpeg.h>
 
-#include <cstdio>
+#include <cstddef>
 #include <vector>
 
+#include "plain_common.h"
+
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        return 64;
-    }
-    std::FILE* in = std::fopen(argv[1], "rb");
-    if (in == nullptr) {
-        return 1;
-    }
     std::vector<unsigned char> file;
-    unsigned char chunk[65536];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
-        file.insert(file.end(), chunk, chunk + got);
+    if (const int status = plain::ReadInput(argc, argv, file); status != 0) {
+        return status;
     }
-    std::fclose(in);
 
     tjhandle handle = tjInitDecompress();
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
@@ -36,21 +29,11 @@ int main(int argc, char* argv[]) {
     }
     tjDestroy(handle);
 
-    std::FILE* out = std::fopen(argv[2], "wb");
-    if (out == nullptr) {
-        return 2;
-    }
-    static unsigned char buffer[65536];
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < rgb.size(); i += 3) {
-        const unsigned value = (rgb[i] >> 3) << 11 | (rgb[i + 1] >> 2) << 5 | (rgb[i + 2] >> 3);
-        buffer[used++] = static_cast<unsigned char>(value >> 8);
-        buffer[used++] = static_cast<unsigned char>(value);
-        if (used == sizeof buffer) {
-            std::fwrite(buffer, 1, used, out);
-            used = 0;
-        }
-    }
-    std::fwrite(buffer, 1, used, out);
-    return std::fclose(out) == 0 ? 0 : 2;
+    const unsigned char* pixel = rgb.data();
+    const bool written =
+        plain::WriteRgb565(argv[2], rgb.size() / 3, [pixel](std::size_t i) -> unsigned {
+            const unsigned char* p = pixel + 3 * i;
+            return (p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3);
+        });
+    return written ? 0 : 2;
 }

@@ -5,23 +5,16 @@
 
 #include <spng.h>
 
-#include <cstdio>
+#include <cstddef>
 #include <vector>
 
+#include "plain_common.h"
+
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        return 64;
-    }
-    std::FILE* in = std::fopen(argv[1], "rb");
-    if (in == nullptr) {
-        return 1;
-    }
     std::vector<unsigned char> file;
-    unsigned char chunk[65536];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
-        file.insert(file.end(), chunk, chunk + got);
+    if (const int status = plain::ReadInput(argc, argv, file); status != 0) {
+        return status;
     }
-    std::fclose(in);
 
     spng_ctx* ctx = spng_ctx_new(0);
     spng_set_png_buffer(ctx, file.data(), file.size());
@@ -35,25 +28,14 @@ int main(int argc, char* argv[]) {
     }
     spng_ctx_free(ctx);
 
-    std::FILE* out = std::fopen(argv[2], "wb");
-    if (out == nullptr) {
-        return 2;
-    }
-    static unsigned char buffer[65536];
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < size; i += 4) {
-        const unsigned a = rgba[i + 3];
-        const unsigned r = (rgba[i] * a + 127) / 255;
-        const unsigned g = (rgba[i + 1] * a + 127) / 255;
-        const unsigned b = (rgba[i + 2] * a + 127) / 255;
-        const unsigned value = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
-        buffer[used++] = static_cast<unsigned char>(value >> 8);
-        buffer[used++] = static_cast<unsigned char>(value);
-        if (used == sizeof buffer) {
-            std::fwrite(buffer, 1, used, out);
-            used = 0;
-        }
-    }
-    std::fwrite(buffer, 1, used, out);
-    return std::fclose(out) == 0 ? 0 : 2;
+    const unsigned char* pixel = rgba.data();
+    const bool written = plain::WriteRgb565(argv[2], size / 4, [pixel](std::size_t i) -> unsigned {
+        const unsigned char* p = pixel + 4 * i;
+        const unsigned a = p[3];
+        const unsigned r = (p[0] * a + 127) / 255;
+        const unsigned g = (p[1] * a + 127) / 255;
+        const unsigned b = (p[2] * a + 127) / 255;
+        return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+    });
+    return written ? 0 : 2;
 }
