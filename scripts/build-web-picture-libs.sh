@@ -34,22 +34,6 @@ say() { echo "web-picture-libs: $*"; }
 # shellcheck source=debian-source-libs.sh
 source "$here/debian-source-libs.sh"
 
-stamp_of() { echo "$prefix/.built-$1"; }
-
-todo=()
-for entry in "${libraries[@]}"; do
-    read -r source dev <<<"$entry"
-    stamp=$(stamp_of "$source")
-    if [ -f "$stamp" ] && [ "$(sed -n 1p "$stamp")" = "wanted $(wanted_version "$dev")" ]; then
-        continue
-    fi
-    todo+=("$entry")
-done
-if [ ${#todo[@]} -eq 0 ]; then
-    say "up to date in $prefix"
-    exit 0
-fi
-
 # Compiles the named C files of TREE into the static library NAME.
 archive() {
     local name=$1 tree=$2 build=$root/build/$1
@@ -101,12 +85,8 @@ build_libjpeg_turbo() {
 
 build_giflib() {
     local tree=$1
-    # The library's own files, as its Makefile names them.
-    local sources
-    sources=$(make -s --no-print-directory -C "$tree" -f Makefile \
-        -f <(printf 'kestrin-sources:\n\t@echo $(SOURCES)\n') kestrin-sources)
-    # shellcheck disable=SC2086
-    archive gif "$tree" $sources
+    # shellcheck disable=SC2046
+    archive gif "$tree" $(giflib_sources "$tree")
     install -m 644 "$tree/gif_lib.h" "$prefix/include/gif_lib.h"
 }
 
@@ -120,14 +100,4 @@ build_lz4() {
         "-I\${includedir}"
 }
 
-for entry in "${todo[@]}"; do
-    read -r source dev <<<"$entry"
-    wanted=$(wanted_version "$dev")
-    start=$SECONDS
-    fetch "$source" "$wanted"
-    fetch_seconds=$((SECONDS - start))
-    "build_${source//-/_}" "$root/src/$source/tree" "$fetched"
-    printf 'wanted %s\nbuilt %s\n' "$wanted" "$fetched" >"$(stamp_of "$source")"
-    say "$source $fetched: fetched in $fetch_seconds s, built in $((SECONDS - start - fetch_seconds)) s"
-done
-say "installed in $prefix"
+build_libraries

@@ -31,8 +31,6 @@ say() { echo "picture-libs: $*"; }
 # shellcheck source=debian-source-libs.sh
 source "$here/debian-source-libs.sh"
 
-stamp_of() { echo "$prefix/.built-$1"; }
-
 # What a library's build depends on beyond its version: libjpeg-turbo takes
 # its SIMD code where nasm is installed, and is built again when that changes.
 flavour_of() {
@@ -41,24 +39,25 @@ flavour_of() {
     fi
 }
 
-todo=()
-for entry in "${libraries[@]}"; do
-    read -r source dev <<<"$entry"
-    stamp=$(stamp_of "$source")
-    wanted="wanted $(wanted_version "$dev")$(flavour_of "$source")"
-    if [ -f "$stamp" ] && [ "$(sed -n 1p "$stamp")" = "$wanted" ]; then
-        continue
-    fi
-    todo+=("$entry")
-done
-if [ ${#todo[@]} -eq 0 ]; then
-    say "up to date in $prefix"
-    exit 0
-fi
-
 cross_cmake() {
     cmake -S "$1" -B "$2" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" "${@:3}" >/dev/null
+}
+
+# Compiles the named C files of TREE into the static library NAME.
+archive() {
+    local name=$1 tree=$2 build=$root/build/$1
+    shift 2
+    rm -rf "$build"
+    mkdir -p "$build" "$prefix/lib" "$prefix/include"
+    local file object objects=()
+    for file in "$@"; do
+        object=$build/$(basename "${file%.c}").o
+        "$host-gcc-posix" -O2 -std=gnu99 -Wall -c "$tree/$file" -o "$object"
+        objects+=("$object")
+    done
+    rm -f "$prefix/lib/lib$name.a"
+    "$host-ar" rcs "$prefix/lib/lib$name.a" "${objects[@]}"
 }
 
 build_libspng() {
@@ -97,50 +96,19 @@ build_libjpeg_turbo() {
 }
 
 build_giflib() {
-    local tree=$1 build=$root/build/giflib
-    rm -rf "$build"
-    mkdir -p "$build"
-    # The library's own files, as its Makefile names them.
-    local sources
-    sources=$(make -s --no-print-directory -C "$tree" -f Makefile \
-        -f <(printf 'kestrin-sources:\n\t@echo $(SOURCES)\n') kestrin-sources)
-    local file objects=()
-    for file in $sources; do
-        "$host-gcc-posix" -O2 -std=gnu99 -Wall -c "$tree/$file" -o "$build/${file%.c}.o"
-        objects+=("$build/${file%.c}.o")
-    done
-    rm -f "$prefix/lib/libgif.a"
-    mkdir -p "$prefix/lib" "$prefix/include"
-    "$host-ar" rcs "$prefix/lib/libgif.a" "${objects[@]}"
+    local tree=$1
+    # shellcheck disable=SC2046
+    archive gif "$tree" $(giflib_sources "$tree")
     install -m 644 "$tree/gif_lib.h" "$prefix/include/gif_lib.h"
 }
 
 build_lz4() {
-    local tree=$1 build=$root/build/lz4
-    rm -rf "$build"
-    mkdir -p "$build"
+    local tree=$1
     # The block format and its high-compression encoder; no frames, no xxhash.
-    local file objects=()
-    for file in lz4 lz4hc; do
-        "$host-gcc-posix" -O2 -std=gnu99 -Wall -c "$tree/lib/$file.c" -o "$build/$file.o"
-        objects+=("$build/$file.o")
-    done
-    rm -f "$prefix/lib/liblz4.a"
-    mkdir -p "$prefix/lib" "$prefix/include"
-    "$host-ar" rcs "$prefix/lib/liblz4.a" "${objects[@]}"
+    archive lz4 "$tree" lib/lz4.c lib/lz4hc.c
     install -m 644 "$tree/lib/lz4.h" "$tree/lib/lz4hc.h" "$prefix/include/"
     write_pc liblz4 "LZ4 block compression" "$(upstream "$2")" "-L\${libdir} -llz4" \
         "-I\${includedir}"
 }
 
-for entry in "${todo[@]}"; do
-    read -r source dev <<<"$entry"
-    wanted=$(wanted_version "$dev")
-    start=$SECONDS
-    fetch "$source" "$wanted"
-    fetch_seconds=$((SECONDS - start))
-    "build_${source//-/_}" "$root/src/$source/tree" "$fetched"
-    printf 'wanted %s%s\nbuilt %s\n' "$wanted" "$(flavour_of "$source")" "$fetched" >"$(stamp_of "$source")"
-    say "$source $fetched: fetched in $fetch_seconds s, built in $((SECONDS - start - fetch_seconds)) s"
-done
-say "installed in $prefix"
+build_libraries

@@ -1,7 +1,10 @@
 # Sourced by the scripts that build kestrin-convert's picture libraries for
 # another platform from Debian's own source packages (Windows, WebAssembly).
-# The caller sets `root` (apt's lists and the sources go below it) and
-# `prefix` (where the libraries are installed), and defines `say`.
+# The caller sets `root` (apt's lists and the sources go below it),
+# `prefix` (where the libraries are installed) and `libraries` (entries
+# "SOURCE DEV": the source package, and the -dev package whose version is
+# wanted), defines `say` and a `build_SOURCE TREE VERSION` for each library,
+# and then calls build_libraries.
 
 wanted_version() {
     dpkg-query -W -f='${db:Status-Status} ${source:Version}\n' "$1" 2>/dev/null |
@@ -104,4 +107,45 @@ Version: $3
 Libs: $4
 Cflags: $5
 EOF
+}
+
+# giflib's own files, as its Makefile names them.
+giflib_sources() {
+    make -s --no-print-directory -C "$1" -f Makefile \
+        -f <(printf 'kestrin-sources:\n\t@echo $(SOURCES)\n') kestrin-sources
+}
+
+stamp_of() { echo "$prefix/.built-$1"; }
+
+# What a library's build depends on beyond its version (" WORD", or nothing);
+# a caller whose builds depend on more defines its own after this file.
+flavour_of() { :; }
+
+# Fetches and builds each library whose stamp does not name the version
+# (and flavour) wanted now.
+build_libraries() {
+    local entry source dev wanted start fetch_seconds todo=()
+    for entry in "${libraries[@]}"; do
+        read -r source dev <<<"$entry"
+        wanted="wanted $(wanted_version "$dev")$(flavour_of "$source")"
+        if [ "$(sed -n 1p "$(stamp_of "$source")" 2>/dev/null)" != "$wanted" ]; then
+            todo+=("$entry")
+        fi
+    done
+    if [ ${#todo[@]} -eq 0 ]; then
+        say "up to date in $prefix"
+        return
+    fi
+    for entry in "${todo[@]}"; do
+        read -r source dev <<<"$entry"
+        wanted=$(wanted_version "$dev")
+        start=$SECONDS
+        fetch "$source" "$wanted"
+        fetch_seconds=$((SECONDS - start))
+        "build_${source//-/_}" "$root/src/$source/tree" "$fetched"
+        printf 'wanted %s%s\nbuilt %s\n' "$wanted" "$(flavour_of "$source")" "$fetched" \
+            >"$(stamp_of "$source")"
+        say "$source $fetched: fetched in $fetch_seconds s, built in $((SECONDS - start - fetch_seconds)) s"
+    done
+    say "installed in $prefix"
 }
