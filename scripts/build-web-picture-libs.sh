@@ -78,26 +78,7 @@ build_libjpeg_turbo() {
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF \
         -DWITH_SIMD=OFF >/dev/null
     cmake --build "$build" -j "$jobs" --target turbojpeg-static >/dev/null
-    install -D -m 644 "$build/libturbojpeg.a" "$prefix/lib/libturbojpeg.a"
-    install -D -m 644 "$tree/turbojpeg.h" "$prefix/include/turbojpeg.h"
-    install -D -m 644 "$build/pkgscripts/libturbojpeg.pc" "$prefix/lib/pkgconfig/libturbojpeg.pc"
-}
-
-build_giflib() {
-    local tree=$1
-    # shellcheck disable=SC2046
-    archive gif "$tree" $(giflib_sources "$tree")
-    install -m 644 "$tree/gif_lib.h" "$prefix/include/gif_lib.h"
-}
-
-build_lz4() {
-    local tree=$1
-    # The block format and its high-compression encoder, as the Windows build
-    # takes them: no frames, no xxhash.
-    archive lz4 "$tree" lib/lz4.c lib/lz4hc.c
-    install -m 644 "$tree/lib/lz4.h" "$tree/lib/lz4hc.h" "$prefix/include/"
-    write_pc liblz4 "LZ4 block compression" "$(upstream "$2")" "-L\${libdir} -llz4" \
-        "-I\${includedir}"
+    install_turbojpeg "$build" "$tree"
 }
 
 build_libraries

@@ -3,8 +3,9 @@
 # The caller sets `root` (apt's lists and the sources go below it),
 # `prefix` (where the libraries are installed) and `libraries` (entries
 # "SOURCE DEV": the source package, and the -dev package whose version is
-# wanted), defines `say` and a `build_SOURCE TREE VERSION` for each library,
-# and then calls build_libraries.
+# wanted), defines `say`, `archive NAME TREE FILE...` (the named C files of
+# TREE compiled into the static library NAME) and a `build_SOURCE TREE
+# VERSION` for each library not built here, and then calls build_libraries.
 
 wanted_version() {
     dpkg-query -W -f='${db:Status-Status} ${source:Version}\n' "$1" 2>/dev/null |
@@ -113,6 +114,29 @@ EOF
 giflib_sources() {
     make -s --no-print-directory -C "$1" -f Makefile \
         -f <(printf 'kestrin-sources:\n\t@echo $(SOURCES)\n') kestrin-sources
+}
+
+build_giflib() {
+    local tree=$1
+    # shellcheck disable=SC2046
+    archive gif "$tree" $(giflib_sources "$tree")
+    install -m 644 "$tree/gif_lib.h" "$prefix/include/gif_lib.h"
+}
+
+build_lz4() {
+    local tree=$1
+    # The block format and its high-compression encoder: no frames, no xxhash.
+    archive lz4 "$tree" lib/lz4.c lib/lz4hc.c
+    install -m 644 "$tree/lib/lz4.h" "$tree/lib/lz4hc.h" "$prefix/include/"
+    write_pc liblz4 "LZ4 block compression" "$(upstream "$2")" "-L\${libdir} -llz4" \
+        "-I\${includedir}"
+}
+
+# TurboJPEG's static library, header and pkg-config file from BUILD and TREE.
+install_turbojpeg() {
+    install -D -m 644 "$1/libturbojpeg.a" "$prefix/lib/libturbojpeg.a"
+    install -D -m 644 "$2/turbojpeg.h" "$prefix/include/turbojpeg.h"
+    install -D -m 644 "$1/pkgscripts/libturbojpeg.pc" "$prefix/lib/pkgconfig/libturbojpeg.pc"
 }
 
 stamp_of() { echo "$prefix/.built-$1"; }
