@@ -110,45 +110,13 @@ int main(void) {
 }
 READERS["pushMaskedImage"] = READERS["drawRGBBitmap"]
 
-# LVGL's descriptors as its headers declare them (lvgl/lvgl.h stands in for
-# them here; tests/lvgl builds the real ones), read as LVGL's software
-# renderer reads them: an ARGB8888 or RGB565 pixel of LVGL 9 at y * stride,
+# LVGL's descriptors as its headers declare them (the LVGL example's lvgl.h
+# stands in for them here; tests/lvgl builds the real ones), read as LVGL's
+# software renderer reads them: an ARGB8888 or RGB565 pixel of LVGL 9 at y * stride,
 # LVGL 8's TRUE_COLOR_ALPHA at LV_COLOR_DEPTH 16, three bytes a pixel. A pixel
 # under half opaque prints as "----", as a mask hides it.
-LVGL_STUB = """#ifndef LVGL_H
-#define LVGL_H
-#include <stdint.h>
-#include <stddef.h>
-#define LV_IMAGE_HEADER_MAGIC 0x19
-#define LV_COLOR_FORMAT_RGB565 0x12
-#define LV_COLOR_FORMAT_ARGB8888 0x10
-#define LV_IMAGE_FLAGS_PREMULTIPLIED 0x01
-#define LV_IMAGE_FLAGS_COMPRESSED 0x08
-typedef struct {
-    unsigned magic : 8, cf : 8, flags : 16, w : 16, h : 16, stride : 16, reserved_2 : 16;
-} lv_image_header_t;
-typedef struct {
-    lv_image_header_t header;
-    uint32_t data_size;
-    const uint8_t *data;
-    const void *reserved;
-    const void *reserved_2;
-} lv_image_dsc_t;
-#define LV_IMG_CF_TRUE_COLOR_ALPHA 5
-#define LV_COLOR_DEPTH 16
-#define LV_COLOR_16_SWAP 0
-#define LV_COLOR_SIZE 16
-#define LV_IMG_PX_SIZE_ALPHA_BYTE 3
-typedef struct {
-    unsigned cf : 5, always_zero : 3, reserved : 2, w : 11, h : 11;
-} lv_img_header_t;
-typedef struct {
-    lv_img_header_t header;
-    uint32_t data_size;
-    const uint8_t *data;
-} lv_img_dsc_t;
-#endif
-"""
+LVGL_STUB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples",
+                         "lvgl-image", "lvgl.h")
 LVGL9_DRAW = """
 static void pixel(unsigned r, unsigned g, unsigned b, unsigned a) {
     if (a >= 128) printf("%04X ", (r >> 3) << 11 | (g >> 2) << 5 | b >> 3); else printf("---- ");
@@ -279,8 +247,7 @@ def check_row(convert, library, call, commands):
                 return [f"{library} {call}: {command} exited {result.returncode}: {result.stderr}"]
         if kind in LVGL_KINDS:
             os.mkdir(os.path.join(where, "lvgl"))
-            with open(os.path.join(where, "lvgl", "lvgl.h"), "w") as f:
-                f.write(LVGL_STUB)
+            shutil.copy(LVGL_STUB, os.path.join(where, "lvgl", "lvgl.h"))
         prelude = PRELUDE + ('#include "lvgl/lvgl.h"\n' if kind in LVGL_KINDS else "")
         source = prelude + "".join(f'#include "{h}"\n' for h in headers) + READERS[kind]
         with open(os.path.join(where, "read.c"), "w") as f:
