@@ -3,16 +3,10 @@
 #   cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten-web.cmake
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-# The picture libraries, made by scripts/build-web-picture-libs.sh in the build
-# folder. pkg-config looks there alone; a try_compile reads this file again
-# and must leave the project's setting alone.
+# The picture libraries, made by scripts/build-web-picture-libs.sh.
+include(${CMAKE_CURRENT_LIST_DIR}/picture-libs-prefix.cmake)
+# giflib has no pkg-config file: FindGIF is told where it is.
 if(NOT CMAKE_PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE")
-  if(NOT KESTRIN_PICTURE_LIBS_PREFIX)
-    set(KESTRIN_PICTURE_LIBS_PREFIX ${CMAKE_BINARY_DIR}/picture-libs/prefix)
-  endif()
-  set(ENV{PKG_CONFIG_LIBDIR} ${KESTRIN_PICTURE_LIBS_PREFIX}/lib/pkgconfig)
-  unset(ENV{PKG_CONFIG_PATH})
-  unset(ENV{PKG_CONFIG_SYSROOT_DIR})
   set(GIF_INCLUDE_DIR ${KESTRIN_PICTURE_LIBS_PREFIX}/include CACHE PATH "giflib's headers")
   set(GIF_LIBRARY ${KESTRIN_PICTURE_LIBS_PREFIX}/lib/libgif.a CACHE FILEPATH "giflib")
 endif()

@@ -12,18 +12,8 @@ set(CMAKE_CXX_COMPILER ${KESTRIN_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${KESTRIN_MINGW_PREFIX}-windres)
 
 # The picture libraries of kestrin-convert, made static for Windows by
-# scripts/build-windows-picture-libs.sh in the build folder. pkg-config looks
-# there alone: the build machine's own libraries are Linux ones. A
-# try_compile reads this file again in a scratch folder of its own (and in
-# the same process), and must leave the project's setting alone.
-if(NOT CMAKE_PROJECT_NAME STREQUAL "CMAKE_TRY_COMPILE")
-  if(NOT KESTRIN_PICTURE_LIBS_PREFIX)
-    set(KESTRIN_PICTURE_LIBS_PREFIX ${CMAKE_BINARY_DIR}/picture-libs/prefix)
-  endif()
-  set(ENV{PKG_CONFIG_LIBDIR} ${KESTRIN_PICTURE_LIBS_PREFIX}/lib/pkgconfig)
-  unset(ENV{PKG_CONFIG_PATH})
-  unset(ENV{PKG_CONFIG_SYSROOT_DIR})
-endif()
+# scripts/build-windows-picture-libs.sh.
+include(${CMAKE_CURRENT_LIST_DIR}/picture-libs-prefix.cmake)
 
 set(CMAKE_FIND_ROOT_PATH ${KESTRIN_PICTURE_LIBS_PREFIX} /usr/${KESTRIN_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
