@@ -159,16 +159,13 @@ int main(int argc, char** argv) {
 #if LVGL_VERSION_MAJOR >= 9
         lv_obj_t* image = lv_image_create(screen);
         lv_image_set_src(image, source);
-        lv_obj_set_pos(image, 0, 0);
-        lv_obj_invalidate(screen);
-        lv_refr_now(display);
 #else
         lv_obj_t* image = lv_img_create(screen);
         lv_img_set_src(image, source);
+#endif
         lv_obj_set_pos(image, 0, 0);
         lv_obj_invalidate(screen);
         lv_refr_now(display);
-#endif
         if (fwrite(frame, 1, frame_bytes, out) != frame_bytes)
             return 2;
 #if LVGL_VERSION_MAJOR >= 9
