@@ -182,43 +182,6 @@ std::int64_t DataBytes(const kestrin::cli::CommandLine& line, std::int64_t width
     return kestrin::PaletteBytes(layout) + kestrin::PackedBytes(layout, width, height);
 }
 
-const char* FormatName(kestrin::PixelFormat format) {
-    using F = kestrin::PixelFormat;
-    switch (format) {
-        case F::Rgb888:
-            return "rgb888";
-        case F::Grey8:
-            return "grey8";
-        case F::Rgb565:
-            return "rgb565";
-        case F::Rgb565Le:
-            return "rgb565le";
-        case F::Rgb332:
-            return "rgb332";
-        case F::Mono1:
-            return "mono1";
-        case F::Grey4:
-            return "grey4";
-        case F::Grey2:
-            return "grey2";
-        case F::Alpha8:
-            return "alpha8";
-        case F::Alpha1:
-            return "alpha1";
-        case F::File:
-            return "file";
-        case F::Index1:
-            return "index1";
-        case F::Index2:
-            return "index2";
-        case F::Index4:
-            return "index4";
-        case F::Index8:
-            return "index8";
-    }
-    return "";
-}
-
 // --dry-run's account: a line for each input that was converted, then the file.
 void PrintDryRun(const kestrin::CliFeedback& feedback, const kestrin::cli::CommandLine& line,
                  const std::string& output, std::int64_t outputBytes) {
@@ -226,13 +189,15 @@ void PrintDryRun(const kestrin::CliFeedback& feedback, const kestrin::cli::Comma
         if (!input.converted) {
             continue;
         }
+        const std::string format = input.format.empty()
+                                       ? std::string(kestrin::PixelFormatName(line.format))
+                                       : input.format;
         std::printf("%s: %s, %lldx%lld, %d %s, converted %lldx%lld %s, %lld bytes\n",
                     input.path.c_str(), input.kind.c_str(), static_cast<long long>(input.width),
                     static_cast<long long>(input.height), input.frames,
                     input.frames == 1 ? "frame" : "frames",
                     static_cast<long long>(input.convertedWidth),
-                    static_cast<long long>(input.convertedHeight),
-                    input.format.empty() ? FormatName(line.format) : input.format.c_str(),
+                    static_cast<long long>(input.convertedHeight), format.c_str(),
                     static_cast<long long>(input.dataBytes));
     }
     const char* shown = output == kStandardStream ? "standard output" : output.c_str();

@@ -2,27 +2,41 @@
 
 namespace kestrin {
 
+namespace {
+
+struct Named {
+    std::string_view name;
+    PixelFormat format;
+};
+constexpr Named kNames[] = {
+    {"rgb888", PixelFormat::Rgb888}, {"grey8", PixelFormat::Grey8},
+    {"rgb565", PixelFormat::Rgb565}, {"rgb565le", PixelFormat::Rgb565Le},
+    {"rgb332", PixelFormat::Rgb332}, {"mono1", PixelFormat::Mono1},
+    {"grey4", PixelFormat::Grey4},   {"grey2", PixelFormat::Grey2},
+    {"alpha8", PixelFormat::Alpha8}, {"alpha1", PixelFormat::Alpha1},
+    {"file", PixelFormat::File},     {"index1", PixelFormat::Index1},
+    {"index2", PixelFormat::Index2}, {"index4", PixelFormat::Index4},
+    {"index8", PixelFormat::Index8},
+};
+
+}  // namespace
+
 std::optional<PixelFormat> PixelFormatNamed(std::string_view name) {
-    struct Named {
-        std::string_view name;
-        PixelFormat format;
-    };
-    static constexpr Named kNames[] = {
-        {"rgb888", PixelFormat::Rgb888}, {"grey8", PixelFormat::Grey8},
-        {"rgb565", PixelFormat::Rgb565}, {"rgb565le", PixelFormat::Rgb565Le},
-        {"rgb332", PixelFormat::Rgb332}, {"mono1", PixelFormat::Mono1},
-        {"grey4", PixelFormat::Grey4},   {"grey2", PixelFormat::Grey2},
-        {"alpha8", PixelFormat::Alpha8}, {"alpha1", PixelFormat::Alpha1},
-        {"file", PixelFormat::File},     {"index1", PixelFormat::Index1},
-        {"index2", PixelFormat::Index2}, {"index4", PixelFormat::Index4},
-        {"index8", PixelFormat::Index8},
-    };
     for (const Named& named : kNames) {
         if (named.name == name) {
             return named.format;
         }
     }
     return std::nullopt;
+}
+
+std::string_view PixelFormatName(PixelFormat format) {
+    for (const Named& named : kNames) {
+        if (named.format == format) {
+            return named.name;
+        }
+    }
+    return {};
 }
 
 const char* FormatCommentLine(PixelFormat format) {

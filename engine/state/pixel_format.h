@@ -47,6 +47,8 @@ inline int IndexBits(PixelFormat format) {
 
 // The format for a name as the command line takes it ("rgb565", ...).
 std::optional<PixelFormat> PixelFormatNamed(std::string_view name);
+// Its name as the command line takes it.
+std::string_view PixelFormatName(PixelFormat format);
 
 // Whether the reader has to keep the pixels in colour; otherwise it keeps
 // their grey values.
