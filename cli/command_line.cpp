@@ -373,27 +373,24 @@ std::string CombinationError(CommandLine& line, const Given& given) {
     if (line.lvgl.Version != 0) {
         return {};
     }
-    if (line.invert && !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4})) {
+    const PixelFormatTraits& traits = TraitsOf(format);
+    if (line.invert && !traits.Inverts) {
         return "--invert needs --format mono1, grey2 or grey4";
     }
     if (given.threshold && format != F::Mono1) {
         return "--threshold needs --format mono1";
     }
-    const bool indexed = IndexBits(format) > 0;
-    if (picture.DitherMethod != Dither::None &&
-        !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4, F::Rgb565, F::Rgb565Le, F::Rgb332}) &&
-        !indexed) {
+    if (picture.DitherMethod != Dither::None && !traits.Dithers) {
         return "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332 or an index "
                "format";
     }
-    if (layout.OrderGiven && !IsOneOf(format, {F::Mono1, F::Grey2, F::Grey4, F::Alpha1}) &&
-        !(indexed && format != F::Index8)) {
+    if (layout.OrderGiven && !traits.HasBitOrder) {
         return "--bit-order needs --format mono1, grey2, grey4, alpha1, index1, index2 or index4";
     }
-    if (given.palette && !indexed) {
+    if (given.palette && !traits.Indexed) {
         return "--palette needs --format index1, index2, index4 or index8";
     }
-    if (layout.Pages && !IsOneOf(format, {F::Mono1, F::Alpha1})) {
+    if (layout.Pages && !traits.HasPages) {
         return "--pages needs --format mono1 or alpha1";
     }
     if (format == F::File) {

@@ -110,9 +110,7 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
     run.ColorMode = OutputColorCaption == "Color";
     run.Format = options.Format.value_or(run.ColorMode ? PixelFormat::Rgb888 : PixelFormat::Grey8);
     run.ColorMode = ReadsColour(run.Format);
-    run.Invert =
-        options.Invert && (run.Format == PixelFormat::Mono1 || run.Format == PixelFormat::Grey2 ||
-                           run.Format == PixelFormat::Grey4);
+    run.Invert = options.Invert && TraitsOf(run.Format).Inverts;
     feedback.SetProgress(0);
     const std::int32_t count = SelectedCount;
     const std::vector<std::string> inputs = TakeInputs(count, SelectedFiles, Edit1Text);

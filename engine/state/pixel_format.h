@@ -29,45 +29,96 @@ enum class PixelFormat {
     Index8,    // 256 colours, a byte
 };
 
-// The bits of a pixel's palette index; 0 for the formats without a palette.
-inline int IndexBits(PixelFormat format) {
-    switch (format) {
-        case PixelFormat::Index1:
-            return 1;
-        case PixelFormat::Index2:
-            return 2;
-        case PixelFormat::Index4:
-            return 4;
-        case PixelFormat::Index8:
-            return 8;
-        default:
-            return 0;
+// What a format is, for every stage that has to know: the reader, the
+// quantiser, the packer, the writer and the front ends' rules.
+struct PixelFormatTraits {
+    PixelFormat Format;
+    std::string_view Name;    // as the command line takes it ("rgb565", ...)
+    const char* CommentLine;  // the header's line that names it
+    int Bits;                 // of one pixel in the output
+    // Bytes of one pixel of a format that is not packed (0 for those that are).
+    int Bytes;
+    bool Packed;       // rows start a byte; the pixels share bytes, Bits each
+    bool Indexed;      // a palette first, then each pixel's index of Bits
+    bool ReadsColour;  // the reader keeps colours, else grey values
+    bool ReadsAlpha;   // the values come from the alpha channel
+    bool Inverts;      // --invert flips every stored level
+    bool Dithers;      // --dither can change a value
+    bool HasBitOrder;  // --bit-order places the leftmost pixel
+    bool HasPages;     // --pages gives vertical bytes of 8 rows
+    // The values on a full data line of a header: those of ten pixels, or
+    // ten bytes for the packed formats.
+    int ValuesPerLine;
+};
+
+// In the order of PixelFormat, which TraitsOf relies on.
+inline constexpr PixelFormatTraits kPixelFormats[] = {
+    // clang-format off
+    // format                name        comment line                                         bits bytes packed index colour alpha invert dither order pages line
+    {PixelFormat::Rgb888,   "rgb888",   "/* FORMAT = RGB888 Color */",                        24, 3, false, false, true,  false, false, false, false, false, 30},
+    {PixelFormat::Grey8,    "grey8",    "/* FORMAT = Monochrome */",                           8, 1, false, false, false, false, false, false, false, false, 10},
+    {PixelFormat::Rgb565,   "rgb565",   "/* FORMAT = RGB565 Color, high byte first */",       16, 2, false, false, true,  false, false, true,  false, false, 20},
+    {PixelFormat::Rgb565Le, "rgb565le", "/* FORMAT = RGB565 Color, low byte first */",        16, 2, false, false, true,  false, false, true,  false, false, 20},
+    {PixelFormat::Rgb332,   "rgb332",   "/* FORMAT = RGB332 Color */",                         8, 1, false, false, true,  false, false, true,  false, false, 10},
+    {PixelFormat::Mono1,    "mono1",    "/* FORMAT = Monochrome, 1 bit per pixel */",          1, 0, true,  false, false, false, true,  true,  true,  true,  10},
+    {PixelFormat::Grey4,    "grey4",    "/* FORMAT = Grey, 4 bits per pixel */",               4, 0, true,  false, false, false, true,  true,  true,  false, 10},
+    {PixelFormat::Grey2,    "grey2",    "/* FORMAT = Grey, 2 bits per pixel */",               2, 0, true,  false, false, false, true,  true,  true,  false, 10},
+    {PixelFormat::Alpha8,   "alpha8",   "/* FORMAT = Alpha, 8 bits per pixel */",              8, 1, false, false, true,  true,  false, false, false, false, 10},
+    {PixelFormat::Alpha1,   "alpha1",   "/* FORMAT = Alpha, 1 bit per pixel */",               1, 0, true,  false, true,  true,  false, false, true,  true,  10},
+    {PixelFormat::File,     "file",     "/* FORMAT = File bytes */",                           8, 1, false, false, true,  false, false, false, false, false, 10},
+    {PixelFormat::Index1,   "index1",   "/* FORMAT = Palette index, 1 bit per pixel */",       1, 0, true,  true,  true,  false, false, true,  true,  false, 10},
+    {PixelFormat::Index2,   "index2",   "/* FORMAT = Palette index, 2 bits per pixel */",      2, 0, true,  true,  true,  false, false, true,  true,  false, 10},
+    {PixelFormat::Index4,   "index4",   "/* FORMAT = Palette index, 4 bits per pixel */",      4, 0, true,  true,  true,  false, false, true,  true,  false, 10},
+    {PixelFormat::Index8,   "index8",   "/* FORMAT = Palette index, 8 bits per pixel */",      8, 0, true,  true,  true,  false, false, true,  false, false, 10},
+    // clang-format on
+};
+
+constexpr bool InFormatOrder() {
+    int position = 0;
+    for (const PixelFormatTraits& traits : kPixelFormats) {
+        if (static_cast<int>(traits.Format) != position++) {
+            return false;
+        }
     }
+    return static_cast<int>(PixelFormat::Index8) + 1 == position;
+}
+static_assert(InFormatOrder(), "kPixelFormats has one row per PixelFormat, in its order");
+
+constexpr const PixelFormatTraits& TraitsOf(PixelFormat format) {
+    return kPixelFormats[static_cast<int>(format)];
+}
+
+// The bits of a pixel's palette index; 0 for the formats without a palette.
+constexpr int IndexBits(PixelFormat format) {
+    return TraitsOf(format).Indexed ? TraitsOf(format).Bits : 0;
 }
 
 // The format for a name as the command line takes it ("rgb565", ...).
 std::optional<PixelFormat> PixelFormatNamed(std::string_view name);
 // Its name as the command line takes it.
-std::string_view PixelFormatName(PixelFormat format);
+constexpr std::string_view PixelFormatName(PixelFormat format) {
+    return TraitsOf(format).Name;
+}
 
 // Whether the reader has to keep the pixels in colour; otherwise it keeps
 // their grey values.
-inline bool ReadsColour(PixelFormat format) {
-    return format != PixelFormat::Grey8 && format != PixelFormat::Mono1 &&
-           format != PixelFormat::Grey4 && format != PixelFormat::Grey2;
+constexpr bool ReadsColour(PixelFormat format) {
+    return TraitsOf(format).ReadsColour;
 }
 
 // Whether the format's values come from the alpha channel.
-inline bool ReadsAlpha(PixelFormat format) {
-    return format == PixelFormat::Alpha8 || format == PixelFormat::Alpha1;
+constexpr bool ReadsAlpha(PixelFormat format) {
+    return TraitsOf(format).ReadsAlpha;
 }
 
 // The comment line of a header that names the format.
-const char* FormatCommentLine(PixelFormat format);
+constexpr const char* FormatCommentLine(PixelFormat format) {
+    return TraitsOf(format).CommentLine;
+}
 
-// The values on a full data line of a header: those of ten pixels, or ten
-// bytes of eight pixels each for Mono1.
-int ValuesPerLine(PixelFormat format);
+constexpr int ValuesPerLine(PixelFormat format) {
+    return TraitsOf(format).ValuesPerLine;
+}
 
 inline std::uint16_t Rgb565Value(EncodedPixel colour) {
     const std::uint32_t red = (colour >> 16) & 0xFF;

@@ -31,8 +31,8 @@ void WritePrologue(OutputFile& output, std::int64_t bitmapCount, const std::stri
 
 std::string FormatComment(PixelFormat format, BitOrder order, bool pages) {
     std::string line = FormatCommentLine(format);
-    const bool packed = format == PixelFormat::Mono1 || format == PixelFormat::Grey2 ||
-                        format == PixelFormat::Grey4 || format == PixelFormat::Alpha1;
+    // An index's bits keep their order unnamed, as they always have.
+    const bool packed = TraitsOf(format).Packed && !TraitsOf(format).Indexed;
     if (!packed || (!pages && order == BitOrder::Msb)) {
         return line;
     }

@@ -54,8 +54,7 @@ ShownChannels ChannelsOf(PixelFormat format, bool invert) {
         channels.Shift = {0, 0, 0};
     }
     // A level flipped stands for its bits flipped: 255 minus its value.
-    if (invert && (format == PixelFormat::Mono1 || format == PixelFormat::Grey2 ||
-                   format == PixelFormat::Grey4)) {
+    if (invert && TraitsOf(format).Inverts) {
         for (auto& table : channels.Shown) {
             for (std::uint8_t& value : table) {
                 value = static_cast<std::uint8_t>(255 - value);

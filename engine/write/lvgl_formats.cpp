@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace kestrin {
 
@@ -47,6 +48,38 @@ constexpr LvglFormat kFormats[] = {
     {LvglCf::RawAlpha8, "RAW_ALPHA", 8, 2, P::File, 0, false, false},
 };
 
+// LvglFormatOf indexes the table by the enum.
+constexpr bool InCfOrder() {
+    int position = 0;
+    for (const LvglFormat& format : kFormats) {
+        if (static_cast<int>(format.Cf) != position++) {
+            return false;
+        }
+    }
+    return static_cast<int>(LvglCf::RawAlpha8) + 1 == position;
+}
+static_assert(InCfOrder(), "kFormats has one row per LvglCf, in its order");
+
+// "A, B or C": the names of `version`'s formats in the table's order.
+std::string NamesOf(int version) {
+    std::string names;
+    const char* last = nullptr;
+    for (const LvglFormat& format : kFormats) {
+        if (format.Version != version) {
+            continue;
+        }
+        if (last != nullptr) {
+            names += names.empty() ? "" : ", ";
+            names += last;
+        }
+        last = format.Name;
+    }
+    if (last == nullptr || names.empty()) {
+        return last == nullptr ? names : last;
+    }
+    return names + " or " + last;
+}
+
 bool SameIgnoringCase(std::string_view a, const char* b) {
     if (a.size() != std::strlen(b)) {
         return false;
@@ -75,12 +108,9 @@ std::optional<LvglCf> LvglCfNamed(std::string_view name, int version) {
 }
 
 const char* LvglCfNames(int version) {
-    return version == 8 ? "TRUE_COLOR, TRUE_COLOR_ALPHA, TRUE_COLOR_CHROMA_KEYED, "
-                          "INDEXED_1BIT, INDEXED_2BIT, INDEXED_4BIT, INDEXED_8BIT, ALPHA_1BIT, "
-                          "ALPHA_2BIT, ALPHA_4BIT, ALPHA_8BIT, RAW or RAW_ALPHA"
-                        : "RGB565, RGB565_SWAPPED, RGB565A8, RGB888, ARGB8888, XRGB8888, "
-                          "ARGB8888_PREMULTIPLIED, AL88, L8, A1, A2, A4, A8, I1, I2, I4, I8, RAW "
-                          "or RAW_ALPHA";
+    static const std::string kNames8 = NamesOf(8);
+    static const std::string kNames9 = NamesOf(9);
+    return version == 8 ? kNames8.c_str() : kNames9.c_str();
 }
 
 LvglCf LvglCfFor(const LvglOptions& options, bool opaque) {

@@ -6,17 +6,7 @@ namespace {
 
 // The bits of one pixel in the packed formats; 0 for the others.
 int LevelBits(PixelFormat format) {
-    switch (format) {
-        case PixelFormat::Mono1:
-        case PixelFormat::Alpha1:
-            return 1;
-        case PixelFormat::Grey2:
-            return 2;
-        case PixelFormat::Grey4:
-            return 4;
-        default:
-            return IndexBits(format);
-    }
+    return TraitsOf(format).Packed ? TraitsOf(format).Bits : 0;
 }
 
 // The stored level of a value: the store holds 8-bit values, so truncation
@@ -45,15 +35,7 @@ unsigned Level(PixelFormat format, EncodedPixel value, bool invert) {
 
 // Bytes a pixel of an unpacked format takes.
 int PixelBytes(PixelFormat format) {
-    switch (format) {
-        case PixelFormat::Rgb888:
-            return 3;
-        case PixelFormat::Rgb565:
-        case PixelFormat::Rgb565Le:
-            return 2;
-        default:
-            return 1;
-    }
+    return TraitsOf(format).Bytes;
 }
 
 std::uint8_t* PutPixel(PixelFormat format, EncodedPixel value, std::uint8_t* out) {
