@@ -1,10 +1,5 @@
 #include "cli_feedback.h"
 
-#include <cstring>
-#include <string_view>
-
-#include "run/conversion_run.h"
-
 namespace kestrin {
 
 namespace {
@@ -31,19 +26,28 @@ std::string InOwnWords(const std::string& box) {
     return box;
 }
 
-// The number after `label` at the start of `text`, else -1.
-std::int64_t NumberAfter(const std::string& text, std::string_view label) {
-    if (!text.starts_with(label)) {
-        return -1;
-    }
-    std::int64_t value = 0;
-    for (std::size_t i = label.size(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
+}  // namespace
+
+namespace cli {
+
+namespace {
+
+std::vector<InputReport>& Kept() {
+    static std::vector<InputReport> reports;
+    return reports;
 }
 
 }  // namespace
+
+void KeepReports(std::vector<InputReport> reports) {
+    Kept() = std::move(reports);
+}
+
+const std::vector<InputReport>& LastRunReports() {
+    return Kept();
+}
+
+}  // namespace cli
 
 void PrintError(const std::string& text) {
     std::fflush(stdout);
@@ -56,78 +60,25 @@ void CliFeedback::AppendLog(const std::string& text) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
     }
-    const std::string_view inputLabel = kInputFileLabel;
-    InputSummary* summary = summaries_.empty() ? nullptr : &summaries_.back();
-    if (text == kSeparatorLine) {
-        EndInput();
-        separatorSeen_ = true;
-    } else if (separatorSeen_ && text.starts_with(inputLabel)) {
-        separatorSeen_ = false;
-        StartInput(text.substr(inputLabel.size()));
-    } else if (text == kConversionFinishedLine) {
-        ++finishedInputs_;
-        inInput_ = false;
-        if (summary != nullptr) {
-            summary->converted = true;
-        }
-    } else if (text == kConversionErrorsLine) {
-        if (inInput_ && !boxShown_) {
-            ReportInput(lastLine_);
-        }
-        inInput_ = false;
-    } else if (text == kFilesClosedLine) {
-        EndInput();
-        outputClosed_ = true;
-    } else {
-        lastLine_ = text;
-        if (summary == nullptr) {
-            return;
-        }
-        if (std::int64_t x = NumberAfter(text, "resolution x="); x >= 0) {
-            summary->width = summary->convertedWidth = x;
-        } else if (std::int64_t y = NumberAfter(text, "resolution y="); y >= 0) {
-            summary->height = summary->convertedHeight = y;
-        } else if (std::int64_t bits = NumberAfter(text, "number of colors ="); bits >= 0) {
-            summary->kind = "BMP, " + std::to_string(bits) + " bit/pixel";
-        } else if (text.starts_with("picture format: ")) {
-            summary->kind = text.substr(std::strlen("picture format: "));
-        } else if (std::int64_t size = NumberAfter(text, "file size="); size >= 0) {
-            summary->kind = "file";
-            summary->width = summary->convertedWidth = size;
-            summary->height = summary->convertedHeight = 1;
-        } else if (std::int64_t fittedX = NumberAfter(text, "fitted to x="); fittedX >= 0) {
-            summary->convertedWidth = fittedX;
-            const std::size_t y = text.find(" y=");
-            summary->convertedHeight =
-                y == std::string::npos ? 0 : NumberAfter(text.substr(y), " y=");
-        } else if (text.starts_with("LVGL colour format: ")) {
-            // "LVGL colour format: NAME, N bytes of data": an LVGL image's
-            // size depends on its format, which the engine chose for it.
-            const std::string rest = text.substr(std::strlen("LVGL colour format: "));
-            summary->format = rest.substr(0, rest.find(','));
-            summary->dataBytes += NumberAfter(rest.substr(rest.find(',')), ", ");
-            ++summary->frames;
-        } else if (text == "writing output file..." && summary->format.empty()) {
-            ++summary->frames;
-            if (dataBytes_) {
-                summary->dataBytes +=
-                    summary->kind == "file"
-                        ? summary->convertedWidth
-                        : dataBytes_(summary->convertedWidth, summary->convertedHeight);
-            }
-        }
-    }
 }
 
-void CliFeedback::StartInput(const std::string& path) {
-    inInput_ = true;
+void CliFeedback::InputStarted(const std::string& path) {
     boxShown_ = false;
+    firstBox_.clear();
     inputPath_ = path;
-    lastLine_.clear();
     ++inputNumber_;
-    summaries_.push_back({});
-    summaries_.back().path = path;
     ShowProgress();
+}
+
+void CliFeedback::InputFinished(const InputReport& report) {
+    reports_.push_back(report);
+    if (report.Converted) {
+        ++finishedInputs_;
+    } else if (boxShown_) {
+        reports_.back().Reason = firstBox_;
+    } else {
+        ReportInput(report.Reason);
+    }
 }
 
 void CliFeedback::ShowProgress() {
@@ -151,15 +102,12 @@ void CliFeedback::EraseProgress() {
 }
 
 void CliFeedback::ShowError(const std::string& text, const std::string&) {
-    boxShown_ = true;
-    ReportInput(InOwnWords(text));
-}
-
-void CliFeedback::EndInput() {
-    if (inInput_ && !boxShown_) {
-        ReportInput(lastLine_);
+    const std::string reason = InOwnWords(text);
+    if (!boxShown_) {
+        firstBox_ = reason;
+        boxShown_ = true;
     }
-    inInput_ = false;
+    ReportInput(reason);
 }
 
 void CliFeedback::ReportInput(const std::string& text) {

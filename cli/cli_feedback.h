@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,38 +10,20 @@
 
 namespace kestrin {
 
-// What a run did with one input, gathered from its log for --dry-run.
-struct InputSummary {
-    std::string path;
-    std::string kind;  // "PNG, 8-bit RGBA", "BMP, 24 bit/pixel", "file"
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    int frames = 0;  // bitmaps written from it
-    std::int64_t convertedWidth = 0;
-    std::int64_t convertedHeight = 0;
-    std::int64_t dataBytes = 0;
-    // An LVGL image's colour format as LVGL names it; else the run's format.
-    std::string format;
-    bool converted = false;
-};
-
 // The command line's side of a run: log lines on stdout (unless quiet), and
 // on stderr one line per input that is rejected or passed over, naming it:
-// each of its error boxes, or, for an input that got none, its last log line
-// before its result. The window's texts of a box become the command line's
-// own. Where stderr is a terminal, a run that lasts a while shows its
-// progress there on one line, erased at the end.
+// each of its error boxes, or, for an input that got none, the reason the
+// run gives. The window's texts of a box become the command line's own.
+// Where stderr is a terminal, a run that lasts a while shows its progress
+// there on one line, erased at the end.
 class CliFeedback : public RunFeedback {
   public:
-    // `dataBytes` gives the bytes of a bitmap of the run's format and layout;
-    // the progress shows once a second has passed since `started`.
+    // The progress shows once a second has passed since `started`.
     CliFeedback(bool quiet, int inputCount, bool showsProgress,
-                std::function<std::int64_t(std::int64_t width, std::int64_t height)> dataBytes = {},
                 std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now())
         : quiet_(quiet),
           inputCount_(inputCount),
           showsProgress_(showsProgress),
-          dataBytes_(std::move(dataBytes)),
           started_(started) {}
 
     void AppendLog(const std::string& text) override;
@@ -52,11 +33,9 @@ class CliFeedback : public RunFeedback {
     void ShowOutputPath(const std::string&) override {}
     void PumpMessages() override {}
     bool NeedsPumping() const override { return false; }
-
-    // The run has returned: the last input, if it had no result line, is
-    // reported now. Not called for a run that ended with an IoError, whose
-    // own line says what went wrong.
-    void EndRun() { EndInput(); }
+    void InputStarted(const std::string& path) override;
+    void InputFinished(const InputReport& report) override;
+    void OutputClosed() override { outputClosed_ = true; }
 
     // Takes the progress line off the terminal, before other lines or at the end.
     void EraseProgress();
@@ -64,32 +43,37 @@ class CliFeedback : public RunFeedback {
     int FinishedInputs() const { return finishedInputs_; }
     // Whether the run closed its output file, so that the file is complete.
     bool OutputClosed() const { return outputClosed_; }
-    const std::vector<InputSummary>& Summaries() const { return summaries_; }
+    // Every input the run finished, each refusal in the command line's words.
+    const std::vector<InputReport>& Reports() const { return reports_; }
 
   private:
-    void EndInput();
     void ReportInput(const std::string& text);
-    void StartInput(const std::string& path);
     void ShowProgress();
 
     bool quiet_;
     int inputCount_;
     bool showsProgress_;
-    std::function<std::int64_t(std::int64_t, std::int64_t)> dataBytes_;
     int finishedInputs_ = 0;
     bool outputClosed_ = false;
 
-    bool separatorSeen_ = false;  // the next line names an input
-    bool inInput_ = false;        // an input without a result line yet
-    bool boxShown_ = false;
     std::string inputPath_;
-    std::string lastLine_;
+    std::string firstBox_;  // the current input's, in the command line's words
+    bool boxShown_ = false;
 
-    std::vector<InputSummary> summaries_;
+    std::vector<InputReport> reports_;
     int inputNumber_ = 0;
     bool progressShown_ = false;
     const std::chrono::steady_clock::time_point started_;
 };
+
+namespace cli {
+
+// The reports of the last run in this process, for a caller that runs the
+// program's main itself (the page), which has no other way to them.
+void KeepReports(std::vector<InputReport> reports);
+const std::vector<InputReport>& LastRunReports();
+
+}  // namespace cli
 
 // Writes "kestrin-convert: " and the text to stderr, after whatever stdout
 // still holds, so that the two streams keep their order on one terminal.

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -36,7 +37,6 @@
 #include "standard_streams.h"
 #include "system_reasons.h"
 #include "utf8_command_line.h"
-#include "write/pack.h"
 
 namespace {
 
@@ -170,35 +170,23 @@ std::string FileUsageError(const kestrin::cli::CommandLine& line,
     return {};
 }
 
-// The bytes of a bitmap of the run's format and layout, for --dry-run.
-std::int64_t DataBytes(const kestrin::cli::CommandLine& line, std::int64_t width,
-                       std::int64_t height) {
-    kestrin::PackLayout layout;
-    layout.Format = line.format;
-    layout.Order =
-        line.layout.Style == kestrin::CodeStyle::Xbm ? kestrin::BitOrder::Lsb : line.layout.Order;
-    layout.Pages = line.layout.Pages;
-    layout.PaletteFormat = line.layout.PaletteFormat;
-    return kestrin::PaletteBytes(layout) + kestrin::PackedBytes(layout, width, height);
-}
-
 // --dry-run's account: a line for each input that was converted, then the file.
 void PrintDryRun(const kestrin::CliFeedback& feedback, const kestrin::cli::CommandLine& line,
                  const std::string& output, std::int64_t outputBytes) {
-    for (const kestrin::InputSummary& input : feedback.Summaries()) {
-        if (!input.converted) {
+    for (const kestrin::InputReport& input : feedback.Reports()) {
+        if (!input.Converted) {
             continue;
         }
-        const std::string format = input.format.empty()
+        const std::string format = input.Format.empty()
                                        ? std::string(kestrin::PixelFormatName(line.format))
-                                       : input.format;
+                                       : input.Format;
         std::printf("%s: %s, %lldx%lld, %d %s, converted %lldx%lld %s, %lld bytes\n",
-                    input.path.c_str(), input.kind.c_str(), static_cast<long long>(input.width),
-                    static_cast<long long>(input.height), input.frames,
-                    input.frames == 1 ? "frame" : "frames",
-                    static_cast<long long>(input.convertedWidth),
-                    static_cast<long long>(input.convertedHeight), format.c_str(),
-                    static_cast<long long>(input.dataBytes));
+                    input.Path.c_str(), input.Kind.c_str(), static_cast<long long>(input.Width),
+                    static_cast<long long>(input.Height), input.Frames,
+                    input.Frames == 1 ? "frame" : "frames",
+                    static_cast<long long>(input.ConvertedWidth),
+                    static_cast<long long>(input.ConvertedHeight), format.c_str(),
+                    static_cast<long long>(input.DataBytes));
     }
     const char* shown = output == kStandardStream ? "standard output" : output.c_str();
     if (outputBytes < 0) {
@@ -208,54 +196,31 @@ void PrintDryRun(const kestrin::CliFeedback& feedback, const kestrin::cli::Comma
     std::printf("%s: %lld bytes would be written\n", shown, static_cast<long long>(outputBytes));
 }
 
-}  // namespace
+// The program's arguments in UTF-8, whatever the system gave; `argv` points
+// into `arguments`.
+struct Arguments {
+    std::vector<std::string> arguments;
+    std::vector<char*> argv;
+};
 
-int main(int argc, char* argv[]) {
-    // The run lasts from here: reading standard input is part of it.
-    const auto started = std::chrono::steady_clock::now();
-    std::setlocale(LC_ALL, "");
-    kestrin::UseUtf8Console();
-    std::vector<std::string> arguments = kestrin::Utf8CommandLine(argc, argv);
-    std::vector<char*> utf8Argv;
-    for (std::string& argument : arguments) {
-        utf8Argv.push_back(argument.data());
+Arguments Utf8Arguments(int argc, char* argv[]) {
+    Arguments utf8{kestrin::Utf8CommandLine(argc, argv), {}};
+    for (std::string& argument : utf8.arguments) {
+        utf8.argv.push_back(argument.data());
     }
-    utf8Argv.push_back(nullptr);
-    argc = static_cast<int>(arguments.size());
-    argv = utf8Argv.data();
-    // A closed pipe on stdout is a write error like any other (exit 2), not
-    // a silent death that skips the clean-up.
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-    using kestrin::cli::CommandLine;
+    utf8.argv.push_back(nullptr);
+    return utf8;
+}
 
-    CommandLine line = kestrin::cli::ParseCommandLine(argc, argv);
-    switch (line.action) {
-        case CommandLine::Action::kUsageError:
-            return UsageError(line.usageError);
-        case CommandLine::Action::kHelp:
-            std::fputs(kestrin::cli::kUsage, stdout);
-            NoteStandardOutputError();
-            return Finish(kExitAllConverted);
-        case CommandLine::Action::kVersion:
-            std::puts("Kestrin Media Converter V3.2");
-            return Finish(kExitAllConverted);
-        case CommandLine::Action::kConvert:
-            break;
-    }
-
-    kestrin::RunOptions options;
+// The run's options from the command line; a usage error, or empty.
+std::string OptionsForRun(const kestrin::cli::CommandLine& line, kestrin::RunOptions& options) {
     options.ArrayName = line.arrayName;
     options.Format = line.format;
     options.Invert = line.invert;
-    options.DecodesPictures = true;
     options.Decoders = kestrin::cli::CommandLineDecoders();
     options.Picture = line.picture;
     options.Layout = line.layout;
-    options.NamesWithoutExtension = true;
-    options.SystemReasonText = kestrin::cli::SystemReason;
-    options.PictureSizedBitmaps = true;
+    options.Profile = kestrin::PictureProfile{kestrin::cli::SystemReason};
     options.Lvgl = line.lvgl;
     options.Lvgl.NameGiven = line.arrayNameGiven;
     if (line.lvgl.Version != 0) {
@@ -267,64 +232,83 @@ int main(int argc, char* argv[]) {
              *line.lvgl.Cf == kestrin::LvglCf::Raw8 || *line.lvgl.Cf == kestrin::LvglCf::RawAlpha8);
         options.Format = raw ? kestrin::PixelFormat::File : kestrin::PixelFormat::Rgb888;
         if (line.lvgl.Compression == kestrin::LvglCompression::Lz4 && options.Lz4 == nullptr) {
-            return UsageError(
-                "this kestrin-convert was built without liblz4: --compress rle or none");
+            return "this kestrin-convert was built without liblz4: --compress rle or none";
         }
     }
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         options.CreatedUtcSeconds = kestrin::cli::ParseSourceDateEpoch(epoch);
         if (!options.CreatedUtcSeconds) {
-            return UsageError("SOURCE_DATE_EPOCH '" + std::string(epoch) +
-                              "' is not a number of seconds");
+            return "SOURCE_DATE_EPOCH '" + std::string(epoch) + "' is not a number of seconds";
         }
     }
+    return {};
+}
 
-    std::vector<std::string> files = std::move(line.files);
+// The inputs and the output as the run names them.
+struct RunFiles {
+    std::vector<std::string> inputs;
+    std::string outputPath;   // as given, or '-' for standard output; empty: after the input
+    std::string shownOutput;  // the output's path as the run will name it
+};
+
+// The FILEs and the lists' paths, checked against each other and against
+// the output; the exit status of a run that cannot start, or none.
+std::optional<int> CheckFiles(kestrin::cli::CommandLine& line, RunFiles& files) {
+    std::vector<std::string>& inputs = files.inputs;
+    inputs = std::move(line.files);
     try {
         for (const std::string& list : line.fileLists) {
-            kestrin::cli::AppendFileList(list, files);
+            kestrin::cli::AppendFileList(list, inputs);
         }
     } catch (const kestrin::IoError& error) {
         ReportIoError(error);
         return Finish(kExitIoError);
     }
-    if (files.empty()) {
+    if (inputs.empty()) {
         return UsageError("no FILE given");
     }
-    if (line.layout.Style == kestrin::CodeStyle::Xbm && files.size() > 1) {
+    if (line.layout.Style == kestrin::CodeStyle::Xbm && inputs.size() > 1) {
         return UsageError("--style xbm holds one picture: one FILE only");
     }
     if (line.lvgl.Version != 0 && !line.headerMode &&
-        (files.size() > 1 || line.picture.AllFrames)) {
+        (inputs.size() > 1 || line.picture.AllFrames)) {
         return UsageError("an LVGL .bin file holds one picture: one FILE, no --frames all");
     }
 
-    if (files.front().empty() && line.outputPath.empty() && files.size() > 1) {
+    if (inputs.front().empty() && line.outputPath.empty() && inputs.size() > 1) {
         return UsageError("the first FILE is empty but would name the output: give -o FILE");
     }
     // Standard input as the first FILE sends the output, unnamed, to standard output.
-    std::string outputPath = line.outputPath;
-    if (outputPath.empty() && files.front() == kStandardStream) {
-        outputPath = kStandardStream;
+    files.outputPath = line.outputPath;
+    if (files.outputPath.empty() && inputs.front() == kStandardStream) {
+        files.outputPath = kStandardStream;
     }
     const char* extension = line.headerMode ? ".h" : ".dat";
     if (line.lvgl.Version != 0) {
         extension = line.headerMode ? ".c" : ".bin";
     }
-    const std::string shownOutput =
-        !outputPath.empty() || files.front().empty()
-            ? outputPath
-            : kestrin::OutputPathWithExtension(files.front(), extension);
-    if (std::string error = FileUsageError(line, files, shownOutput); !error.empty()) {
+    files.shownOutput = !files.outputPath.empty() || inputs.front().empty()
+                            ? files.outputPath
+                            : kestrin::OutputPathWithExtension(inputs.front(), extension);
+    if (std::string error = FileUsageError(line, inputs, files.shownOutput); !error.empty()) {
         return UsageError(error);
     }
-    const bool toStandardOutput = shownOutput == kStandardStream;
-    options.OutputPathOverride = outputPath;
+    return std::nullopt;
+}
 
-    // Standard input is read whole into a file first: a picture's decoder
-    // needs its size, and --frames all reads it twice.
-    kestrin::cli::AtomicOutput standardInputCopy;
-    if (std::find(files.begin(), files.end(), kStandardStream) != files.end()) {
+// Where the run reads and writes: standard input read whole into a file
+// first (a picture's decoder needs its size, and --frames all reads it
+// twice); the output made beside its target, which it replaces at the end,
+// or, for standard output or one that is only counted, among the temporary
+// files; and the preview gathered from the bitmaps written. The exit status
+// of a run that cannot start, or none.
+std::optional<int> RouteFiles(const kestrin::cli::CommandLine& line, const RunFiles& files,
+                              kestrin::cli::AtomicOutput& standardInputCopy,
+                              kestrin::cli::AtomicOutput& output, kestrin::cli::Preview& preview,
+                              kestrin::RunOptions& options) {
+    options.OutputPathOverride = files.outputPath;
+    const std::vector<std::string>& inputs = files.inputs;
+    if (std::find(inputs.begin(), inputs.end(), kStandardStream) != inputs.end()) {
         try {
             const std::string copy =
                 standardInputCopy.CreationPathFor(kestrin::cli::TemporaryFolder() + "stdin");
@@ -345,11 +329,7 @@ int main(int argc, char* argv[]) {
         return path == kStandardStream ? std::string("stdin") : kestrin::PictureNameOf(path);
     };
 
-    // The output is made beside its target and replaces it at the end; one
-    // for standard output, or one that is only counted, is made among the
-    // temporary files.
-    kestrin::cli::AtomicOutput output;
-    const bool outputAside = toStandardOutput || line.dryRun;
+    const bool outputAside = files.shownOutput == kStandardStream || line.dryRun;
     options.CreationPathFor = [&output, outputAside](const std::string& target) {
         if (outputAside && target != kStandardStream) {
             if (const int error = TargetError(output, target); error != 0) {
@@ -363,7 +343,6 @@ int main(int argc, char* argv[]) {
         }
         return path;
     };
-    kestrin::cli::Preview preview(line.previewScale);
     if (!line.previewPath.empty() && !line.dryRun) {
         options.BitmapWritten = [&preview](std::int32_t width, std::int32_t height,
                                            std::vector<std::uint8_t> rgb) {
@@ -374,28 +353,16 @@ int main(int argc, char* argv[]) {
             preview.AddRgba(width, height, std::move(rgba));
         };
     }
-    const auto count = static_cast<std::int32_t>(files.size());
-    kestrin::CliFeedback feedback(
-        line.quiet || line.dryRun || toStandardOutput, count, StandardErrorIsTerminal(),
-        [&line](std::int64_t width, std::int64_t height) { return DataBytes(line, width, height); },
-        started);
-    std::string runOutputPath;
-    int status = kExitAllConverted;
-    try {
-        kestrin::RunConversion(count, files, files.front(), line.headerMode ? "Header" : "Binary",
-                               ReadsColour(line.format) ? "Color" : "Mono", feedback, runOutputPath,
-                               options);
-        feedback.EndRun();
-        status = feedback.FinishedInputs() == count ? kExitAllConverted : kExitSomeRejected;
-    } catch (const kestrin::IoError& error) {
-        feedback.EraseProgress();
-        ReportIoError(error);
-        status = kExitIoError;
-    }
-    feedback.EraseProgress();
+    return std::nullopt;
+}
 
-    // With -k a run keeps what it converted, but a run that converted nothing
-    // has nothing to keep.
+// What the run leaves: with --dry-run its account, for standard output the
+// output's bytes, else the output and the preview in place of their
+// targets. With -k a run keeps what it converted, but a run that converted
+// nothing has nothing to keep. The program's exit status.
+int FinishRun(const kestrin::cli::CommandLine& line, const RunFiles& files,
+              const kestrin::CliFeedback& feedback, kestrin::cli::AtomicOutput& output,
+              const kestrin::cli::Preview& preview, int status) {
     const bool keep =
         feedback.OutputClosed() &&
         (status == kExitAllConverted ||
@@ -409,11 +376,11 @@ int main(int argc, char* argv[]) {
                 std::filesystem::file_size(std::u8string(written.begin(), written.end()), error);
             bytes = error ? -1 : static_cast<std::int64_t>(size);
         }
-        PrintDryRun(feedback, line, shownOutput, bytes);
+        PrintDryRun(feedback, line, files.shownOutput, bytes);
         output.Discard();
         return Finish(status);
     }
-    if (toStandardOutput) {
+    if (files.shownOutput == kStandardStream) {
         if (keep) {
             kestrin::cli::CopyToStandardOutput(output.Temporary());
             NoteStandardOutputError();
@@ -447,4 +414,72 @@ int main(int argc, char* argv[]) {
         return kExitIoError;
     }
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // The run lasts from here: reading standard input is part of it.
+    const auto started = std::chrono::steady_clock::now();
+    kestrin::cli::KeepReports({});
+    std::setlocale(LC_ALL, "");
+    kestrin::UseUtf8Console();
+    Arguments arguments = Utf8Arguments(argc, argv);
+    // A closed pipe on stdout is a write error like any other (exit 2), not
+    // a silent death that skips the clean-up.
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    using kestrin::cli::CommandLine;
+
+    CommandLine line = kestrin::cli::ParseCommandLine(static_cast<int>(arguments.arguments.size()),
+                                                      arguments.argv.data());
+    switch (line.action) {
+        case CommandLine::Action::kUsageError:
+            return UsageError(line.usageError);
+        case CommandLine::Action::kHelp:
+            std::fputs(kestrin::cli::kUsage, stdout);
+            NoteStandardOutputError();
+            return Finish(kExitAllConverted);
+        case CommandLine::Action::kVersion:
+            std::puts("Kestrin Media Converter V3.2");
+            return Finish(kExitAllConverted);
+        case CommandLine::Action::kConvert:
+            break;
+    }
+
+    kestrin::RunOptions options;
+    if (std::string error = OptionsForRun(line, options); !error.empty()) {
+        return UsageError(error);
+    }
+    RunFiles files;
+    if (std::optional<int> refused = CheckFiles(line, files)) {
+        return *refused;
+    }
+    kestrin::cli::AtomicOutput standardInputCopy;
+    kestrin::cli::AtomicOutput output;
+    kestrin::cli::Preview preview(line.previewScale);
+    if (std::optional<int> failed =
+            RouteFiles(line, files, standardInputCopy, output, preview, options)) {
+        return *failed;
+    }
+
+    const auto count = static_cast<std::int32_t>(files.inputs.size());
+    kestrin::CliFeedback feedback(line.quiet || line.dryRun || files.shownOutput == kStandardStream,
+                                  count, StandardErrorIsTerminal(), started);
+    std::string runOutputPath;
+    int status = kExitAllConverted;
+    try {
+        kestrin::RunConversion(
+            count, files.inputs, files.inputs.front(), line.headerMode ? "Header" : "Binary",
+            ReadsColour(line.format) ? "Color" : "Mono", feedback, runOutputPath, options);
+        status = feedback.FinishedInputs() == count ? kExitAllConverted : kExitSomeRejected;
+    } catch (const kestrin::IoError& error) {
+        feedback.EraseProgress();
+        ReportIoError(error);
+        status = kExitIoError;
+    }
+    feedback.EraseProgress();
+    kestrin::cli::KeepReports(feedback.Reports());
+    return FinishRun(line, files, feedback, output, preview, status);
 }

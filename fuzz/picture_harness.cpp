@@ -27,9 +27,10 @@ struct Way {
 
 Outcome Run(const std::string& input, const Way& way) {
     RunOptions options;
-    options.DecodesPictures = true;
+    // The command line's ways, but for its words of the system's reasons.
+    options.Profile =
+        PictureProfile{[](int code) { return "system error " + std::to_string(code); }};
     options.Decoders = cli::CommandLineDecoders();
-    options.NamesWithoutExtension = true;
     options.Format = way.format;
     options.Picture = way.picture;
     const std::vector<std::string> inputs = {input};

@@ -43,7 +43,7 @@ PixelBuffer& SharedPixelBuffer() {
 
 void OpenInput(RunState& run) {
     run.FileError = false;
-    const auto& reasonText = run.options.SystemReasonText;
+    const auto& reasonText = run.options.SystemReasonText();
     const std::string readingPath =
         run.options.ReadingPathFor ? run.options.ReadingPathFor(run.InputPath) : run.InputPath;
     if (IsPathTooLong(readingPath)) {
@@ -73,7 +73,7 @@ void OpenInput(RunState& run) {
 }
 
 std::string BitmapSizeRefusal(const RunState& run, std::int64_t width, std::int64_t height) {
-    if (!run.options.PictureSizedBitmaps) {
+    if (!run.options.PictureSizedBitmaps()) {
         return width * height > PixelBuffer::kCapacity ? "Error - bitmap too large!" : "";
     }
     if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
@@ -85,7 +85,7 @@ std::string BitmapSizeRefusal(const RunState& run, std::int64_t width, std::int6
 }
 
 void RejectLargeBitmap(RunState& run, const std::string& refusal) {
-    if (!run.options.PictureSizedBitmaps) {
+    if (!run.options.PictureSizedBitmaps()) {
         RejectInput(run, "Error - bitmap too large!", kInputFormatError,
                     "Error - Bitmap must not exceed 413000 pixels !");
         return;
@@ -129,6 +129,8 @@ bool ReadBitmapHeader(RunState& run) {
     run.feedback.AppendLog("resolution x=" + std::to_string(info.Width));
     run.feedback.AppendLog("resolution y=" + std::to_string(info.Height));
     run.feedback.AppendLog("total pixel size=" + std::to_string(info.PixelCount));
+    run.Report.Width = run.Report.ConvertedWidth = info.Width;
+    run.Report.Height = run.Report.ConvertedHeight = info.Height;
     return true;
 }
 
@@ -139,6 +141,7 @@ void ReadPixelFormat(RunState& run) {
     std::int32_t high = input.ReadByte();
     run.info.BitsPerPixel = low + 256 * high;
     run.feedback.AppendLog("number of colors =" + std::to_string(run.info.BitsPerPixel));
+    run.Report.Kind = "BMP, " + std::to_string(run.info.BitsPerPixel) + " bit/pixel";
     if (run.info.BitsPerPixel != 24) {
         RejectInput(run, "Error - No 24 bit/pixel bitmap !", kInputFormatError,
                     "Error - Bitmap must be true color (24-bit/pixel) !");

@@ -33,7 +33,8 @@ std::vector<std::string> TakeInputs(std::int32_t count, std::span<const std::str
 }
 
 // Steps 10 to 17 of one input that has a path: open, check, read, write.
-void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
+// False when the input ended before its result was known.
+bool ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
                   const std::string& outputPath) {
     RunFeedback& feedback = run.feedback;
     OpenInput(run);
@@ -41,24 +42,22 @@ void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
         run.OutputOpen = OpenOutput(run, outputPath, run.BitmapCount);
         if (!run.OutputOpen) {
             feedback.AppendLog("Error opening file...!");
-            return;
+            return false;
         }
     }
     // A file's own bytes, whatever it holds, are never read as a picture.
     if (run.Format == PixelFormat::File && !run.FileError) {
         ConvertFileBytes(run, index == count);
-        feedback.AppendLog(run.FileError ? kConversionErrorsLine : kConversionFinishedLine);
-        return;
+        return true;
     }
-    if (run.options.DecodesPictures && !run.FileError) {
+    if (run.options.DecodesPictures() && !run.FileError) {
         if (const PictureDecoder* decoder = PictureDecoderFor(run)) {
             ConvertPicture(run, *decoder, index == count);
-            feedback.AppendLog(run.FileError ? kConversionErrorsLine : kConversionFinishedLine);
-            return;
+            return true;
         }
     }
     if (!ReadBitmapHeader(run)) {
-        return;
+        return false;
     }
     ReadPixelFormat(run);
     if (!run.FileError && run.HeaderMode) {
@@ -83,7 +82,21 @@ void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
         WritePixelData(run, index == count);
         ReportBitmapWritten(run);
     }
-    feedback.AppendLog(run.FileError ? kConversionErrorsLine : kConversionFinishedLine);
+    return true;
+}
+
+// Logs the result of an input that got one, and tells the front end what
+// became of the input.
+void FinishInput(RunState& run, bool hasResult) {
+    InputReport& report = run.Report;
+    report.Converted = hasResult && !run.FileError;
+    if (!report.Converted) {
+        report.Reason = run.RefusalText();
+    }
+    if (hasResult) {
+        run.feedback.AppendLog(report.Converted ? kConversionFinishedLine : kConversionErrorsLine);
+    }
+    run.feedback.InputFinished(report);
 }
 
 }  // namespace
@@ -120,7 +133,7 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
         return;
     }
     run.BitmapCount = count;
-    if (options.DecodesPictures && options.Picture.AllFrames) {
+    if (options.DecodesPictures() && options.Picture.AllFrames) {
         run.BitmapCount = CountBitmaps(options, inputs);
     }
 
@@ -130,8 +143,15 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
             run.InputPath = inputs[static_cast<std::size_t>(index - 1)];
             feedback.AppendLog(kSeparatorLine);
             feedback.AppendLog(kInputFileLabel + run.InputPath);
+            run.Report = {};
+            run.Report.Path = run.InputPath;
+            if (options.Lvgl.Version == 0) {
+                run.Report.Format = PixelFormatName(run.Format);
+            }
+            feedback.InputStarted(run.InputPath);
             if (run.InputPath.empty()) {
                 feedback.AppendLog("No File given");
+                FinishInput(run, false);
                 continue;
             }
             if (index == 1) {
@@ -148,7 +168,7 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
             } else {
                 feedback.AppendLog("(previous Output file will be appended)");
             }
-            ConvertInput(run, index, count, OutputPath);
+            FinishInput(run, ConvertInput(run, index, count, OutputPath));
             feedback.PumpMessages();
             run.input.Close();
         }

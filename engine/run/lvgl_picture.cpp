@@ -233,6 +233,9 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
     run.feedback.AppendLog("LVGL colour format: " + std::string(format.Name) + ", " +
                            std::to_string(picture.Layouts.front().Bytes.size()) + " bytes of data");
     run.feedback.AppendLog("writing output file...");
+    run.Report.Format = format.Name;
+    run.Report.DataBytes += static_cast<std::int64_t>(picture.Layouts.front().Bytes.size());
+    ++run.Report.Frames;
     WriteLvglPicture(run, picture);
     if (run.options.RgbaBitmapWritten && run.info.PixelCount > 0) {
         run.options.RgbaBitmapWritten(run.info.Width, run.info.Height, std::move(shown));

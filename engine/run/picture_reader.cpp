@@ -82,6 +82,9 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
     feedback.AppendLog("resolution y=" + std::to_string(info.Height));
     feedback.AppendLog("total pixel size=" + std::to_string(info.PixelCount));
     feedback.AppendLog("picture format: " + description);
+    run.Report.Kind = description;
+    run.Report.Width = run.Report.ConvertedWidth = info.Width;
+    run.Report.Height = run.Report.ConvertedHeight = info.Height;
     if (frameNumber == 0 && frameCount > 1) {
         feedback.AppendLog(std::to_string(frameCount) +
                            " frames: only the first is converted (--frames all converts each)");
@@ -107,6 +110,8 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
     if (options.ChangesGeometry()) {
         feedback.AppendLog("fitted to x=" + std::to_string(info.Width) +
                            " y=" + std::to_string(info.Height));
+        run.Report.ConvertedWidth = info.Width;
+        run.Report.ConvertedHeight = info.Height;
     }
     if (lvgl.Version != 0) {
         ConvertLvglFrame(run, fitted);

@@ -10,7 +10,7 @@
 namespace kestrin {
 
 // The way of every input that is not a plain 24-bit bitmap, for front ends
-// that bring decoders (RunOptions::DecodesPictures).
+// that bring decoders (RunOptions::Profile).
 
 // The decoder for the open input, judged by its first bytes; nullptr when the
 // input goes the plain bitmap's way: a bottom-up 24-bit bitmap without

@@ -12,6 +12,9 @@ namespace kestrin {
 // so that each log line, status, box and progress step finds the file as
 // 128-byte writes would have left it, and a disk that fills up ends the run
 // before the same line. No stage of the run has to remember it.
+//
+// It also keeps what names a refusal of the current input: its first box,
+// or its last log line.
 class FlushingFeedback final : public RunFeedback {
   public:
     FlushingFeedback(RunFeedback& frontEnd, OutputFile& output)
@@ -20,6 +23,7 @@ class FlushingFeedback final : public RunFeedback {
     void AppendLog(const std::string& text) override {
         output_.WriteWholeBlocks();
         frontEnd_.AppendLog(text);
+        lastLine_ = text;
     }
     void SetStatus(const std::string& text) override {
         output_.WriteWholeBlocks();
@@ -32,6 +36,10 @@ class FlushingFeedback final : public RunFeedback {
     void ShowError(const std::string& text, const std::string& caption) override {
         output_.WriteWholeBlocks();
         frontEnd_.ShowError(text, caption);
+        if (!boxShown_) {
+            firstBox_ = text;
+            boxShown_ = true;
+        }
     }
     void ShowOutputPath(const std::string& path) override {
         output_.WriteWholeBlocks();
@@ -45,11 +53,32 @@ class FlushingFeedback final : public RunFeedback {
         }
     }
     bool NeedsPumping() const override { return pumping_; }
+    void InputStarted(const std::string& path) override {
+        output_.WriteWholeBlocks();
+        frontEnd_.InputStarted(path);
+        lastLine_.clear();
+        firstBox_.clear();
+        boxShown_ = false;
+    }
+    void InputFinished(const InputReport& report) override {
+        output_.WriteWholeBlocks();
+        frontEnd_.InputFinished(report);
+    }
+    void OutputClosed() override {
+        output_.WriteWholeBlocks();
+        frontEnd_.OutputClosed();
+    }
+
+    // Since InputStarted: the text of the first box, else the last log line.
+    const std::string& RefusalText() const { return boxShown_ ? firstBox_ : lastLine_; }
 
   private:
     RunFeedback& frontEnd_;
     OutputFile& output_;
     const bool pumping_;
+    std::string lastLine_;
+    std::string firstBox_;
+    bool boxShown_ = false;
 };
 
 }  // namespace kestrin

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "state/input_report.h"
+
 namespace kestrin {
 
 // The engine's only way back to whoever started a run. The window and the
@@ -27,6 +29,14 @@ class RunFeedback {
     // (no window): the run then never pumps, and takes its pixels a row at a
     // time instead of one by one.
     virtual bool NeedsPumping() const { return true; }
+
+    // What happened to each input, beside the log: the run calls InputStarted
+    // once the input's path is logged, InputFinished once its result is, and
+    // OutputClosed once the output file is complete. A front end that only
+    // shows the log needs none of them.
+    virtual void InputStarted(const std::string& /*path*/) {}
+    virtual void InputFinished(const InputReport& /*report*/) {}
+    virtual void OutputClosed() {}
 };
 
 }  // namespace kestrin

@@ -14,6 +14,22 @@
 
 namespace kestrin {
 
+// The ways of a front end that converts pictures of every kind for a reader
+// of its own (the command line), which go together: it decodes pictures
+// (with RunOptions::Decoders and the engine's decoder of every bitmap);
+// names a picture in the header's BITMAP line after its file name without
+// its extension, not without its last four characters; refuses in its own
+// words (an input that cannot be opened with the system's reason, an empty
+// one with "file is empty", a bitmap over the size limit with its size and
+// the limit; an output that cannot be created ends the run with an IoError
+// carrying the system's code, in either output type); and takes bitmaps as
+// large as pictures may be (kMaxPictureSide on a side, kMaxPicturePixels in
+// all), where the window keeps to its store of 413,000 pixels.
+struct PictureProfile {
+    // The words for a system's error code (see native_file.h).
+    std::function<std::string(int systemCode)> SystemReasonText;
+};
+
 // What a front end may set for a run beyond the output type and colour. The
 // defaults give the window's run.
 struct RunOptions {
@@ -40,13 +56,22 @@ struct RunOptions {
     // Mono1, Grey2 and Grey4: every stored level flipped.
     bool Invert = false;
 
-    // Pictures of other kinds than the plain 24-bit bitmap. Empty: the run
-    // takes plain bitmaps only, as the window does. Otherwise the engine's own
-    // decoder of every kind of bitmap is used along with these.
-    std::vector<const PictureDecoder*> Decoders;
-    bool DecodesPictures = false;
+    // The front end's ways; empty: the window's.
+    std::optional<PictureProfile> Profile;
+    bool DecodesPictures() const { return Profile.has_value(); }
+    bool NamesWithoutExtension() const { return Profile.has_value(); }
+    bool PictureSizedBitmaps() const { return Profile.has_value(); }
+    // Empty for the window, which words refusals its own way.
+    const std::function<std::string(int)>& SystemReasonText() const {
+        static const std::function<std::string(int)> kNone;
+        return Profile ? Profile->SystemReasonText : kNone;
+    }
 
-    // Fitting and quantising; only with DecodesPictures.
+    // Pictures of other kinds than the plain 24-bit bitmap, for a run with a
+    // Profile, along with the engine's own decoder of every kind of bitmap.
+    std::vector<const PictureDecoder*> Decoders;
+
+    // Fitting and quantising; only with a Profile.
     PictureOptions Picture;
     LayoutOptions Layout;
 
@@ -56,32 +81,14 @@ struct RunOptions {
     LvglOptions Lvgl;
     const BlockCompressor* Lz4 = nullptr;
 
-    // The header's BITMAP line names a picture after its file name without
-    // its extension, not without its last four characters.
-    bool NamesWithoutExtension = false;
-
     // Where the run reads the input known by a path (logged, named in the
     // header, compared with the output): standard input, say, kept in a file.
     // Empty: at that path.
     std::function<std::string(const std::string& inputPath)> ReadingPathFor;
 
     // The name a picture is given in a header, from its path. Empty: its file
-    // name as NamesWithoutExtension says.
+    // name as the Profile says.
     std::function<std::string(const std::string& inputPath)> PictureNameFor;
-
-    // Set by a front end that words refusals for a reader of its own (the
-    // command line): the words for a system's error code (see native_file.h).
-    // An input that cannot be opened is then refused with the system's
-    // reason, an empty one with "file is empty", a bitmap over the size limit
-    // with its size and the limit; an output that cannot be created ends the
-    // run with an IoError carrying the system's code, in either output type.
-    // Empty: the window's texts and ways.
-    std::function<std::string(int systemCode)> SystemReasonText;
-
-    // Bitmaps as large as pictures may be (kMaxPictureSide on a side,
-    // kMaxPicturePixels in all), where the window keeps to its store of
-    // 413,000 pixels.
-    bool PictureSizedBitmaps = false;
 
     // Called after each bitmap's values have been written, with what a
     // display shows for them: R, G, B bytes, top row first (see

@@ -11,6 +11,7 @@
 #include "platform/output_file.h"
 #include "state/collected_bitmaps.h"
 #include "state/flushing_feedback.h"
+#include "state/input_report.h"
 #include "state/palette.h"
 #include "state/pixel_encoding.h"
 #include "state/pixel_format.h"
@@ -32,7 +33,7 @@ struct BitmapInfo {
 // The decoded pixels of the current bitmap, in file order, at positions 1 to
 // PixelCount. One fixed store for the whole program: nothing is allocated per
 // file or per pixel, which also bounds the largest bitmap accepted. A run of
-// picture-sized bitmaps (RunOptions::PictureSizedBitmaps) makes it larger.
+// picture-sized bitmaps (RunOptions::Profile) makes it larger.
 class PixelBuffer {
   public:
     static constexpr std::int64_t kCapacity = 413000;
@@ -124,6 +125,11 @@ struct RunState {
     std::vector<std::uint8_t> FileBytes;
     // An LVGL C file: the descriptors' names so far.
     std::set<std::string> LvglNames;
+
+    // What the current input has come to so far, for the front end.
+    InputReport Report;
+    // What names the current input's refusal (see FlushingFeedback).
+    const std::string& RefusalText() const { return flushing_.RefusalText(); }
 
   private:
     FlushingFeedback flushing_;

@@ -30,6 +30,9 @@ void ConvertFileBytes(RunState& run, bool lastInput) {
     info.BitsPerPixel = 8;
     run.FrameNumber = 0;
     run.feedback.AppendLog("file size=" + std::to_string(bytes.size()));
+    run.Report.Kind = "file";
+    run.Report.Width = run.Report.ConvertedWidth = info.Width;
+    run.Report.Height = run.Report.ConvertedHeight = 1;
     if (run.options.Lvgl.Version != 0) {
         WriteLvglFileBytes(run);
         return;

@@ -110,6 +110,8 @@ void WriteLvglFileBytes(RunState& run) {
          kCompressedBytesPerLine}};
     picture.Layouts.push_back(std::move(layout));
     run.feedback.AppendLog("writing output file...");
+    ++run.Report.Frames;
+    run.Report.DataBytes += static_cast<std::int64_t>(run.FileBytes.size());
     WriteLvglPicture(run, picture);
 }
 

@@ -40,7 +40,7 @@ std::string PictureNameOfInput(const RunState& run) {
 }
 
 std::string BitmapCommentName(const RunState& run) {
-    std::string name = run.options.NamesWithoutExtension || run.options.PictureNameFor
+    std::string name = run.options.NamesWithoutExtension() || run.options.PictureNameFor
                            ? PictureNameOfInput(run)
                            : BitmapNameOf(run.InputPath);
     // Only a run that takes every frame numbers them; a first frame alone is the picture.
@@ -85,13 +85,13 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
         errno = 0;
         created = run.output.Create(creationPath);
         // A name the system cannot take is a bad name, not a blocked file.
-        if (!created && errno == ENAMETOOLONG && !run.options.SystemReasonText) {
+        if (!created && errno == ENAMETOOLONG && !run.options.SystemReasonText()) {
             throw IoError(io_code::kInvalidFileName, OutputPath);
         }
     }
     // A front end that words its refusals ends the run here, in either
     // output type, with the system's reason.
-    if (!created && run.options.SystemReasonText) {
+    if (!created && run.options.SystemReasonText()) {
         if (namesAnInput) {
             throw IoError(io_code::kFileNotOpen, OutputPath);
         }
@@ -333,6 +333,8 @@ void WriteHeaderLines(OutputFile& output, std::span<const std::uint8_t> bytes, i
 
 void WritePixelData(RunState& run, bool lastInput) {
     run.feedback.AppendLog("writing output file...");
+    ++run.Report.Frames;
+    run.Report.DataBytes += BitmapRowBytes(run);
     // A bitmap without pixels gets no block: an empty "{ }" row would not compile.
     if (run.info.PixelCount == 0) {
         return;
@@ -381,6 +383,7 @@ void CloseOutput(RunState& run) {
     }
     run.output.Close();
     run.feedback.AppendLog("Files closed");
+    run.feedback.OutputClosed();
 }
 
 }  // namespace kestrin
