@@ -1,5 +1,7 @@
 #include "cli_feedback.h"
 
+#include "state/run_texts.h"
+
 namespace kestrin {
 
 namespace {
@@ -10,11 +12,11 @@ struct OwnWords {
     const char* reason;
 };
 constexpr OwnWords kOwnWords[] = {
-    {"Error - File is no bitmap !", "not a picture (BMP, PNG, JPEG or GIF)"},
-    {"Error - Bitmap larger than the first one !",
+    {kNotABitmapBox, "not a picture (BMP, PNG, JPEG or GIF)"},
+    {kLargerThanFirstBox,
      "bitmap larger than the first one, whose size the array's rows have (--style c or each "
      "takes any size)"},
-    {"Error - File too large !", "file too large: over 16777216 bytes"},
+    {kFileTooLargeBox, "file too large: over 16777216 bytes"},
 };
 
 std::string InOwnWords(const std::string& box) {

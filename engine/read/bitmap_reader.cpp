@@ -6,13 +6,11 @@
 #include "platform/output_naming.h"
 #include "state/picture.h"
 #include "state/pixel_rows.h"
+#include "state/run_texts.h"
 
 namespace kestrin {
 
 namespace {
-
-constexpr const char* kInputFileError = "Input File Error";
-constexpr const char* kInputFormatError = "Input Format Error";
 
 std::int32_t ReadThreeByteValue(InputFile& input) {
     std::int32_t low = input.ReadByte();
@@ -22,14 +20,6 @@ std::int32_t ReadThreeByteValue(InputFile& input) {
 }
 
 }  // namespace
-
-void RejectInput(RunState& run, const char* boxText, const char* caption, const char* logLine) {
-    run.feedback.ShowError(boxText, caption);
-    if (logLine != nullptr) {
-        run.feedback.AppendLog(logLine);
-    }
-    run.FileError = true;
-}
 
 BitmapInfo& SharedBitmapInfo() {
     static BitmapInfo info;
@@ -67,30 +57,26 @@ void OpenInput(RunState& run) {
         throw IoError(io_code::kInvalidFileName, run.InputPath);
     }
     if (size == 0) {
-        RejectInput(run, reasonText ? "file is empty" : "Error - File is empty !", kInputFileError,
-                    nullptr);
+        RejectInput(run, reasonText ? kFileEmptyReason : kFileEmptyBox, kInputFileError, nullptr);
     }
 }
 
 std::string BitmapSizeRefusal(const RunState& run, std::int64_t width, std::int64_t height) {
     if (!run.options.PictureSizedBitmaps()) {
-        return width * height > PixelBuffer::kCapacity ? "Error - bitmap too large!" : "";
+        return width * height > PixelBuffer::kCapacity ? kBitmapTooLargeBox : "";
     }
     if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
-        return "bitmap too large: " + std::to_string(width) + " x " + std::to_string(height) +
-               " pixels (at most " + std::to_string(kMaxPictureSide) + " on a side and " +
-               std::to_string(kMaxPicturePixels) + " in all)";
+        return TooLargeReason("bitmap", width, height, kMaxPictureSide, kMaxPicturePixels);
     }
     return {};
 }
 
 void RejectLargeBitmap(RunState& run, const std::string& refusal) {
     if (!run.options.PictureSizedBitmaps()) {
-        RejectInput(run, "Error - bitmap too large!", kInputFormatError,
-                    "Error - Bitmap must not exceed 413000 pixels !");
+        RejectInput(run, kBitmapTooLargeBox, kInputFormatError, kBitmapTooLargeLine);
         return;
     }
-    RejectInput(run, refusal.c_str(), kInputFormatError, ("Error - " + refusal).c_str());
+    RejectInput(run, refusal.c_str(), kInputFormatError, ErrorLine(refusal).c_str());
 }
 
 bool ReadBitmapHeader(RunState& run) {
@@ -101,8 +87,7 @@ bool ReadBitmapHeader(RunState& run) {
     std::uint8_t first = input.ReadByte();
     std::uint8_t second = input.ReadByte();
     if (first != 0x42 || second != 0x4D) {
-        RejectInput(run, "Error - File is no bitmap !", kInputFileError,
-                    "Error - Not a bitmap file !");
+        RejectInput(run, kNotABitmapBox, kInputFileError, kNotABitmapLine);
         return false;
     }
 
@@ -126,9 +111,9 @@ bool ReadBitmapHeader(RunState& run) {
         !refusal.empty()) {
         RejectLargeBitmap(run, refusal);
     }
-    run.feedback.AppendLog("resolution x=" + std::to_string(info.Width));
-    run.feedback.AppendLog("resolution y=" + std::to_string(info.Height));
-    run.feedback.AppendLog("total pixel size=" + std::to_string(info.PixelCount));
+    run.feedback.AppendLog(ResolutionXLine(info.Width));
+    run.feedback.AppendLog(ResolutionYLine(info.Height));
+    run.feedback.AppendLog(TotalPixelsLine(info.PixelCount));
     run.Report.Width = run.Report.ConvertedWidth = info.Width;
     run.Report.Height = run.Report.ConvertedHeight = info.Height;
     return true;
@@ -140,11 +125,10 @@ void ReadPixelFormat(RunState& run) {
     std::int32_t low = input.ReadByte();
     std::int32_t high = input.ReadByte();
     run.info.BitsPerPixel = low + 256 * high;
-    run.feedback.AppendLog("number of colors =" + std::to_string(run.info.BitsPerPixel));
+    run.feedback.AppendLog(ColourBitsLine(run.info.BitsPerPixel));
     run.Report.Kind = "BMP, " + std::to_string(run.info.BitsPerPixel) + " bit/pixel";
     if (run.info.BitsPerPixel != 24) {
-        RejectInput(run, "Error - No 24 bit/pixel bitmap !", kInputFormatError,
-                    "Error - Bitmap must be true color (24-bit/pixel) !");
+        RejectInput(run, kNot24BitBox, kInputFormatError, kNot24BitLine);
     }
     if (!run.FileError) {
         // Bytes 30 to 53, read whole before anything is decided, so that a
@@ -158,8 +142,7 @@ void ReadPixelFormat(RunState& run) {
         }
         // Run-length data would be taken for pixels and come out as garbage.
         if (compression != 0) {
-            RejectInput(run, "Error - Compressed bitmap !", kInputFormatError,
-                        "Error - Bitmap must not be compressed !");
+            RejectInput(run, kCompressedBox, kInputFormatError, kCompressedLine);
         }
     }
 }
@@ -200,8 +183,7 @@ void ReadRow(RunState& run, std::int32_t row, EncodedPixel*& next) {
     }
     for (std::int32_t column = 1; column <= width; ++column) {
         if (input.AtEnd()) {
-            feedback.AppendLog("ERROR : Unexpected end of file ! x=" + std::to_string(column) +
-                               " y=" + std::to_string(row));
+            feedback.AppendLog(UnexpectedEndLine(column, row));
             run.FileError = true;
             return;
         }
@@ -219,7 +201,7 @@ void ReadPixels(RunState& run) {
     BitmapInfo& info = run.info;
     InputFile& input = run.input;
     if (!run.FileError) {
-        run.feedback.AppendLog("reading BMP file...");
+        run.feedback.AppendLog(kReadingBitmapLine);
         info.RowPadding = info.Width % 4;
         // Writers that add a palette or a larger information header put the
         // rows further on; the offset says where, and it is never followed

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "state/reject_input.h"
 #include "state/run_state.h"
 
 namespace kestrin {
 
 // The reader's stages, called in this order for every input of a run. They
 // reject an input by setting FileError and speak only through the feedback.
-
-// Rejects the current input: the box first, its log line once the box is
-// closed (none when logLine is null), FileError last.
-void RejectInput(RunState& run, const char* boxText, const char* caption, const char* logLine);
 
 // Clears FileError and opens InputPath for reading; an input that cannot be
 // opened or is empty is rejected with an error box.

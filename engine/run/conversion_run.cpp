@@ -41,7 +41,7 @@ bool ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
     if (index == 1) {
         run.OutputOpen = OpenOutput(run, outputPath, run.BitmapCount);
         if (!run.OutputOpen) {
-            feedback.AppendLog("Error opening file...!");
+            feedback.AppendLog(kOutputOpenErrorLine);
             return false;
         }
     }
@@ -142,7 +142,7 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
             feedback.SetProgress(static_cast<int>(std::int64_t{index} * 100 / count));
             run.InputPath = inputs[static_cast<std::size_t>(index - 1)];
             feedback.AppendLog(kSeparatorLine);
-            feedback.AppendLog(kInputFileLabel + run.InputPath);
+            feedback.AppendLog(InputFileLine(run.InputPath));
             run.Report = {};
             run.Report.Path = run.InputPath;
             if (options.Lvgl.Version == 0) {
@@ -150,7 +150,7 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
             }
             feedback.InputStarted(run.InputPath);
             if (run.InputPath.empty()) {
-                feedback.AppendLog("No File given");
+                feedback.AppendLog(kNoFileGivenLine);
                 FinishInput(run, false);
                 continue;
             }
@@ -163,10 +163,10 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
                                  ? OutputPathWithExtension(run.InputPath, extension)
                                  : options.OutputPathOverride;
                 feedback.ShowOutputPath(OutputPath);
-                feedback.SetStatus("Output File : " + OutputPath);
-                feedback.AppendLog("Output file:" + OutputPath);
+                feedback.SetStatus(OutputFileStatus(OutputPath));
+                feedback.AppendLog(OutputFileLine(OutputPath));
             } else {
-                feedback.AppendLog("(previous Output file will be appended)");
+                feedback.AppendLog(kOutputAppendedLine);
             }
             FinishInput(run, ConvertInput(run, index, count, OutputPath));
             feedback.PumpMessages();

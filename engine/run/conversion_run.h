@@ -6,16 +6,9 @@
 
 #include "state/run_feedback.h"
 #include "state/run_options.h"
+#include "state/run_texts.h"
 
 namespace kestrin {
-
-// Log lines that front ends may need to recognise.
-inline constexpr const char* kConversionFinishedLine = "OK - Conversion finished";
-inline constexpr const char* kConversionErrorsLine = "ERRORS during conversion !";
-inline constexpr const char* kFilesClosedLine = "Files closed";
-inline constexpr const char* kSeparatorLine =
-    "------------------------------------------------------";
-inline constexpr const char* kInputFileLabel = "Input file:";
 
 // One conversion run over the selected inputs, all into one output file.
 //

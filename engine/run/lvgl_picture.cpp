@@ -8,6 +8,7 @@
 #include "fit/palette.h"
 #include "fit/quantise.h"
 #include "read/bitmap_reader.h"
+#include "state/run_texts.h"
 #include "write/displayed_pixels.h"
 #include "write/lvgl_output.h"
 
@@ -15,7 +16,6 @@ namespace kestrin {
 
 namespace {
 
-constexpr const char* kInputFormatError = "Input Format Error";
 // LVGL 8's chroma key, which every one of its colour depths holds exactly.
 constexpr EncodedPixel kChromaKey = 0x00FF00;
 constexpr std::int32_t kLvgl8LongestSide = 2047;
@@ -170,8 +170,7 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
     const bool cFile = run.HeaderMode;
     if (lvgl.Version == 8 &&
         (fitted.Width > kLvgl8LongestSide || fitted.Height > kLvgl8LongestSide)) {
-        RejectInput(run, "LVGL 8 images take at most 2047 pixels a side", kInputFormatError,
-                    "Error - LVGL 8 images take at most 2047 pixels a side !");
+        RejectInput(run, kLvgl8SideBox, kInputFormatError, kLvgl8SideLine);
         return;
     }
     const int align = lvgl.Version == 9 ? lvgl.StrideAlign : 1;
@@ -181,8 +180,7 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
     picture.Height = fitted.Height;
     picture.Stride = LvglStride(format.Pixel, format.Bits, fitted.Width, align);
     if (lvgl.Version == 9 && picture.Stride > kLvgl9LongestStride) {
-        RejectInput(run, "LVGL 9 images take at most 65535 bytes a row", kInputFormatError,
-                    "Error - LVGL 9 images take at most 65535 bytes a row !");
+        RejectInput(run, kLvgl9StrideBox, kInputFormatError, kLvgl9StrideLine);
         return;
     }
     if (format.Cf == LvglCf::TrueColorChromaKeyed) {
@@ -230,9 +228,9 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
             shown = Shown(run, format, pixel, palette, depth);
         }
     }
-    run.feedback.AppendLog("LVGL colour format: " + std::string(format.Name) + ", " +
-                           std::to_string(picture.Layouts.front().Bytes.size()) + " bytes of data");
-    run.feedback.AppendLog("writing output file...");
+    run.feedback.AppendLog(LvglFormatLine(
+        format.Name, static_cast<std::int64_t>(picture.Layouts.front().Bytes.size())));
+    run.feedback.AppendLog(kWritingOutputLine);
     run.Report.Format = format.Name;
     run.Report.DataBytes += static_cast<std::int64_t>(picture.Layouts.front().Bytes.size());
     ++run.Report.Frames;

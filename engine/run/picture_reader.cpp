@@ -11,6 +11,7 @@
 #include "read/bitmap_reader.h"
 #include "read/bmp_decoder.h"
 #include "run/lvgl_picture.h"
+#include "state/run_texts.h"
 #include "write/displayed_pixels.h"
 #include "write/output_writer.h"
 
@@ -18,7 +19,6 @@ namespace kestrin {
 
 namespace {
 
-constexpr const char* kInputFormatError = "Input Format Error";
 constexpr std::size_t kHeadBytes = 64;
 
 std::uint32_t Le32(const std::uint8_t* bytes) {
@@ -75,26 +75,24 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
     info.PixelCount = picture.PixelCount();
     info.BitsPerPixel = 32;
     if (frameNumber > 0) {
-        feedback.AppendLog("frame " + std::to_string(frameNumber) + " of " +
-                           std::to_string(frameCount));
+        feedback.AppendLog(FrameLine(frameNumber, frameCount));
     }
-    feedback.AppendLog("resolution x=" + std::to_string(info.Width));
-    feedback.AppendLog("resolution y=" + std::to_string(info.Height));
-    feedback.AppendLog("total pixel size=" + std::to_string(info.PixelCount));
-    feedback.AppendLog("picture format: " + description);
+    feedback.AppendLog(ResolutionXLine(info.Width));
+    feedback.AppendLog(ResolutionYLine(info.Height));
+    feedback.AppendLog(TotalPixelsLine(info.PixelCount));
+    feedback.AppendLog(PictureFormatLine(description));
     run.Report.Kind = description;
     run.Report.Width = run.Report.ConvertedWidth = info.Width;
     run.Report.Height = run.Report.ConvertedHeight = info.Height;
     if (frameNumber == 0 && frameCount > 1) {
-        feedback.AppendLog(std::to_string(frameCount) +
-                           " frames: only the first is converted (--frames all converts each)");
+        feedback.AppendLog(FirstFrameOnlyLine(frameCount));
     }
 
     const auto [width, height] = FittedSize(picture.Width, picture.Height, options);
     if (std::string refusal = BitmapSizeRefusal(run, width, height); !refusal.empty()) {
         // The picture itself was within the limits: the resize made it larger.
         if (options.ResizeWidth != 0 || options.ResizeHeight != 0) {
-            refusal += "; a smaller --resize helps";
+            refusal += kSmallerResizeHint;
         }
         RejectLargeBitmap(run, refusal);
         return;
@@ -108,8 +106,7 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
     info.Height = fitted.Height;
     info.PixelCount = fitted.PixelCount();
     if (options.ChangesGeometry()) {
-        feedback.AppendLog("fitted to x=" + std::to_string(info.Width) +
-                           " y=" + std::to_string(info.Height));
+        feedback.AppendLog(FittedToLine(info.Width, info.Height));
         run.Report.ConvertedWidth = info.Width;
         run.Report.ConvertedHeight = info.Height;
     }
@@ -162,7 +159,7 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
         std::string description;
         const std::string refusal = DecodeBitmapFile(run.input, picture, description);
         if (!refusal.empty()) {
-            RejectInput(run, refusal.c_str(), kInputFormatError, ("Error - " + refusal).c_str());
+            RejectInput(run, refusal.c_str(), kInputFormatError, ErrorLine(refusal).c_str());
             return;
         }
         ConvertFrame(run, picture, 0, 1, description, lastInput);
@@ -170,7 +167,7 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
     }
     std::vector<std::uint8_t> file;
     if (!run.input.ReadRest(file, kMostPictureFileBytes)) {
-        RejectInput(run, "file too large to decode", kInputFormatError, "Error - File too large !");
+        RejectInput(run, kTooLargeToDecodeBox, kInputFormatError, kTooLargeToDecodeLine);
         return;
     }
     DecodeRequest request;
@@ -194,7 +191,7 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
     };
     const std::string refusal = decoder.Decode(file, request, description, sink);
     if (!refusal.empty()) {
-        RejectInput(run, refusal.c_str(), kInputFormatError, ("Error - " + refusal).c_str());
+        RejectInput(run, refusal.c_str(), kInputFormatError, ErrorLine(refusal).c_str());
         return;
     }
     std::vector<std::uint8_t>().swap(file);

@@ -1,16 +1,15 @@
 #include "state/picture.h"
 
+#include "state/run_texts.h"
+
 namespace kestrin {
 
 std::string PictureSizeRefusal(std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0) {
-        return "picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) +
-               ")";
+        return NoPixelsReason(width, height);
     }
     if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
-        return "picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
-               " pixels (at most " + std::to_string(kMaxPictureSide) + " on a side and " +
-               std::to_string(kMaxPicturePixels) + " in all)";
+        return TooLargeReason("picture", width, height, kMaxPictureSide, kMaxPicturePixels);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "write/file_bytes.h"
 
-#include "read/bitmap_reader.h"
+#include "state/reject_input.h"
+#include "state/run_texts.h"
 #include "write/lvgl_output.h"
 #include "write/output_writer.h"
 
@@ -17,8 +18,7 @@ void ConvertFileBytes(RunState& run, bool lastInput) {
     std::vector<std::uint8_t>& bytes = run.FileBytes;
     bytes.clear();
     if (!run.input.ReadRest(bytes, kMostFileBytes)) {
-        RejectInput(run, "Error - File too large !", "Input Format Error",
-                    "Error - File must not exceed 16777216 bytes !");
+        RejectInput(run, kFileTooLargeBox, kInputFormatError, kFileTooLargeLine);
         return;
     }
     // The bytes stand in for a bitmap one row high, so that the row-size rules
@@ -29,7 +29,7 @@ void ConvertFileBytes(RunState& run, bool lastInput) {
     info.PixelCount = info.Width;
     info.BitsPerPixel = 8;
     run.FrameNumber = 0;
-    run.feedback.AppendLog("file size=" + std::to_string(bytes.size()));
+    run.feedback.AppendLog(FileSizeLine(static_cast<std::int64_t>(bytes.size())));
     run.Report.Kind = "file";
     run.Report.Width = run.Report.ConvertedWidth = info.Width;
     run.Report.Height = run.Report.ConvertedHeight = 1;

@@ -1,7 +1,8 @@
 #include "write/lvgl_output.h"
 
 #include "platform/output_naming.h"
-#include "read/bitmap_reader.h"
+#include "state/reject_input.h"
+#include "state/run_texts.h"
 #include "write/code_style.h"
 #include "write/rle.h"
 
@@ -83,8 +84,7 @@ void WriteLvglPicture(RunState& run, LvglPicture& picture) {
     // A front end without LZ4 refuses the option before the run; this keeps
     // any other from reaching a compressor it does not have.
     if (run.options.Lvgl.Compression == LvglCompression::Lz4 && run.options.Lz4 == nullptr) {
-        RejectInput(run, "no LZ4 compressor in this build", "Input Format Error",
-                    "Error - no LZ4 compressor in this build !");
+        RejectInput(run, kNoLz4Box, kInputFormatError, kNoLz4Line);
         return;
     }
     if (version == 9 && run.options.Lvgl.Compression != LvglCompression::None) {
@@ -109,7 +109,7 @@ void WriteLvglFileBytes(RunState& run) {
              kCompressedBytesPerLine,
          kCompressedBytesPerLine}};
     picture.Layouts.push_back(std::move(layout));
-    run.feedback.AppendLog("writing output file...");
+    run.feedback.AppendLog(kWritingOutputLine);
     ++run.Report.Frames;
     run.Report.DataBytes += static_cast<std::int64_t>(run.FileBytes.size());
     WriteLvglPicture(run, picture);

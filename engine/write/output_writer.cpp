@@ -10,8 +10,9 @@
 #include "platform/io_error.h"
 #include "platform/output_naming.h"
 #include "platform/same_file.h"
-#include "read/bitmap_reader.h"
 #include "state/pixel_rows.h"
+#include "state/reject_input.h"
+#include "state/run_texts.h"
 #include "write/code_style.h"
 #include "write/code_text.h"
 #include "write/lvgl_c_file.h"
@@ -135,8 +136,7 @@ bool CheckBitmapFitsRow(RunState& run) {
         return true;
     }
     // A longer row would be cut short by a C compiler and refused by a C++ one.
-    RejectInput(run, "Error - Bitmap larger than the first one !", "Input Format Error",
-                "Error - Bitmap must not be larger than the first bitmap !");
+    RejectInput(run, kLargerThanFirstBox, kInputFormatError, kLargerThanFirstLine);
     return false;
 }
 
@@ -332,7 +332,7 @@ void WriteHeaderLines(OutputFile& output, std::span<const std::uint8_t> bytes, i
 }  // namespace
 
 void WritePixelData(RunState& run, bool lastInput) {
-    run.feedback.AppendLog("writing output file...");
+    run.feedback.AppendLog(kWritingOutputLine);
     ++run.Report.Frames;
     run.Report.DataBytes += BitmapRowBytes(run);
     // A bitmap without pixels gets no block: an empty "{ }" row would not compile.
@@ -382,7 +382,7 @@ void CloseOutput(RunState& run) {
         run.Collected.Bitmaps.clear();
     }
     run.output.Close();
-    run.feedback.AppendLog("Files closed");
+    run.feedback.AppendLog(kFilesClosedLine);
     run.feedback.OutputClosed();
 }
 

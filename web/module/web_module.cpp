@@ -1,6 +1,6 @@
 // What the page calls in its module: a run of kestrin-convert over files in
-// the module's memory, and the table of kestrin-convert's options that the
-// page builds its controls from.
+// the module's memory, what the run did with each of them, and the table of
+// kestrin-convert's options that the page builds its controls from.
 
 #include <emscripten.h>
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_feedback.h"
 #include "command_line.h"
 
 int kestrin_convert_main(int argc, char* argv[]);
@@ -285,6 +286,32 @@ EMSCRIPTEN_KEEPALIVE int kestrin_web_run(int argc, char** argv) {
     const int status = kestrin_convert_main(argc, argv);
     std::fflush(stderr);
     return status;
+}
+
+// What the last run did with each input, as JSON: [{path, kind, width,
+// height, frames, convertedWidth, convertedHeight, format, dataBytes,
+// converted, reason}...], in the order of the inputs; empty when the run
+// did not start.
+EMSCRIPTEN_KEEPALIVE const char* kestrin_web_report() {
+    static std::string json;
+    json = "[";
+    for (const kestrin::InputReport& input : kestrin::cli::LastRunReports()) {
+        if (json.size() > 1) {
+            json += ",\n";
+        }
+        json += "{\"path\":" + Json(input.Path) + ",\"kind\":" + Json(input.Kind) +
+                ",\"width\":" + std::to_string(input.Width) +
+                ",\"height\":" + std::to_string(input.Height) +
+                ",\"frames\":" + std::to_string(input.Frames) +
+                ",\"convertedWidth\":" + std::to_string(input.ConvertedWidth) +
+                ",\"convertedHeight\":" + std::to_string(input.ConvertedHeight) +
+                ",\"format\":" + Json(input.Format) +
+                ",\"dataBytes\":" + std::to_string(input.DataBytes) +
+                ",\"converted\":" + (input.Converted ? "true" : "false") +
+                ",\"reason\":" + Json(input.Reason) + "}";
+    }
+    json += "]";
+    return json.c_str();
 }
 
 // The option table as JSON: [{group, short, long, argument, help, choices,

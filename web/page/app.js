@@ -78,7 +78,8 @@
       const text = module.FS.readFile(name, { encoding: "utf8" });
       return text ? text.replace(/\n$/, "").split("\n") : [];
     };
-    return { status, out: lines("/tmp/kestrin-stdout"), err: lines("/tmp/kestrin-stderr") };
+    return { status, out: lines("/tmp/kestrin-stdout"), err: lines("/tmp/kestrin-stderr"),
+             report: JSON.parse(module.UTF8ToString(module._kestrin_web_report())) };
   }
 
   // The program gives its files the mode that the umask leaves, which
@@ -458,7 +459,9 @@
     $("preview-caption").textContent = "";
   }
 
-  async function convert(mine) {
+  // The options as words and as the table reads them; null once the
+  // refusal is shown.
+  function readConversionOptions(mine) {
     $("options-error").textContent = "";
     let words;
     try {
@@ -466,88 +469,74 @@
     } catch (error) {
       resetOutput();
       $("options-error").textContent = error.message;
-      return finish(mine, "error", [error.message]);
+      finish(mine, "error", [error.message]);
+      return null;
     }
     const { given, refusal } = readOptions(words);
     if (refusal) {
       resetOutput();
       $("options-error").textContent = refusal;
-      return finish(mine, "error", [refusal]);
+      finish(mine, "error", [refusal]);
+      return null;
     }
-    if (!pictures.length) {
-      resetOutput();
-      $("summary").textContent = "No pictures yet.";
-      return finish(mine, "idle", []);
-    }
-    if (!module) {
-      await loadModule();
-    }
-    const names = pictures.map((p) => p.name);
-    const formatOf = (list) => {
-      let format = table.find((e) => e.long === "format").default;
-      for (const { entry, value } of list) {
-        const alias = aliasOf(entry);
-        if (entry.long === "format") {
-          format = value;
-        } else if (alias && alias.long === "format") {
-          format = alias.value;
-        }
-      }
-      return format;
-    };
-    const wantsPreview = formatOf(given) !== "file";
-    const previewArgs = wantsPreview ? ["--preview", PREVIEW_NAME] : [];
+    return { words, given };
+  }
 
-    let run;
-    let files;
+  // The format the options end on: a preview shows pixels, which a file's
+  // own bytes have none of.
+  function wantsPreviewFor(given) {
+    let format = table.find((e) => e.long === "format").default;
+    for (const { entry, value } of given) {
+      const alias = aliasOf(entry);
+      if (entry.long === "format") {
+        format = value;
+      } else if (alias && alias.long === "format") {
+        format = alias.value;
+      }
+    }
+    return format !== "file";
+  }
+
+  // One run over every picture, and the files it left beside them; null
+  // once a module that stopped is shown.
+  function runOverPictures(mine, words, names, wantsPreview) {
+    const previewArgs = wantsPreview ? ["--preview", PREVIEW_NAME] : [];
     try {
       clearWork();
       pictures.forEach((p) => module.FS.writeFile(WORK + "/" + p.name, p.bytes));
-      run = runProgram(["-k"].concat(words, previewArgs, ["--"], names));
-      files = module.FS.readdir(WORK).filter((n) => n !== "." && n !== ".." && !names.includes(n) &&
-                                                    n !== PREVIEW_NAME);
+      const run = runProgram(["-k"].concat(words, previewArgs, ["--"], names));
+      const files = module.FS.readdir(WORK).filter((n) => n !== "." && n !== ".." && !names.includes(n) &&
+                                                         n !== PREVIEW_NAME);
+      return { run, files };
     } catch (error) {
       // The module stopped (a picture beyond what memory holds): the next
       // conversion gets a new one.
       module = null;
       resetOutput();
-      return finish(mine, "error", ["the conversion stopped: " + (error && error.message || error)]);
+      finish(mine, "error", ["the conversion stopped: " + (error && error.message || error)]);
+      return null;
     }
-    if (mine !== generation) {
-      return;
-    }
-    const strip = (line) => line.startsWith(PROGRAM + ": ") ? line.slice(PROGRAM.length + 2) : line;
-    if (run.status === 64) {
-      resetOutput();
-      const message = strip(run.err[0] || "usage error");
-      $("options-error").textContent = message;
-      pictures.forEach((p) => p.error = "");
-      renderPictures();
-      return finish(mine, "error", [message]);
-    }
-    const errors = run.err.map(strip);
-    readLog(run.out);
-    pictures.forEach((p) => {
-      const line = errors.find((e) => e.startsWith(p.name + ": "));
-      p.error = line ? line.slice(p.name.length + 2) : "";
-    });
-    renderPictures();
+  }
 
-    resetOutput();
-    const outputName = files.find((n) => !n.startsWith(".")) || "";
-    const refused = new Set(pictures.filter((p) => p.error).map((p) => p.name));
-    const converted = pictures.length - refused.size;
-    if (!outputName || converted === 0 || run.status === 2) {
-      $("summary").textContent = "Nothing converted.";
-      return finish(mine, "error", errors.length ? errors : ["nothing converted"]);
+  // What the run told of each picture: its size and kind, and why it was refused.
+  function readReport(report) {
+    for (const input of report) {
+      const picture = pictures.find((p) => p.name === input.path);
+      if (picture) {
+        // A file's own bytes are no picture to describe.
+        picture.details = input.kind && input.kind !== "file"
+          ? input.width + "×" + input.height + ", " + input.kind : "";
+      }
     }
-    const bytes = readWorkFile(outputName);
-    if (bytes.length > MOST_OUTPUT_BYTES) {
-      const message = outputName + ": the output is over 100 MB, too large for a page: " +
-          "convert these pictures with kestrin-convert";
-      $("summary").textContent = "Nothing converted.";
-      return finish(mine, "error", errors.concat([message]));
-    }
+    pictures.forEach((p) => {
+      const refused = report.find((input) => input.path === p.name && !input.converted);
+      p.error = refused ? refused.reason : "";
+    });
+  }
+
+  // The output, its download, the summary, and the command and CMake call
+  // that make it again.
+  function showOutput(outputName, bytes, converted, words, given, names) {
     const binary = /\.(dat|bin)$/.test(outputName);
     $("output").textContent = binary ? "" : new TextDecoder().decode(bytes);
     downloadUrl = URL.createObjectURL(new Blob([bytes], { type: binary ? "application/octet-stream" : "text/plain" }));
@@ -567,7 +556,58 @@
         ? lvglImageCall(outputName, given, quotedNames)
         : "kestrin_add_bitmap_header(OUTPUT " + shellQuoted(outputName) + " INPUTS " +
           quotedNames.join(" ") + (quotedWords.length ? " OPTIONS " + quotedWords.join(" ") : "") + ")";
+  }
 
+  async function convert(mine) {
+    const options = readConversionOptions(mine);
+    if (!options) {
+      return;
+    }
+    const { words, given } = options;
+    if (!pictures.length) {
+      resetOutput();
+      $("summary").textContent = "No pictures yet.";
+      return finish(mine, "idle", []);
+    }
+    if (!module) {
+      await loadModule();
+    }
+    const names = pictures.map((p) => p.name);
+    const wantsPreview = wantsPreviewFor(given);
+    const ran = runOverPictures(mine, words, names, wantsPreview);
+    if (!ran || mine !== generation) {
+      return;
+    }
+    const { run, files } = ran;
+    const strip = (line) => line.startsWith(PROGRAM + ": ") ? line.slice(PROGRAM.length + 2) : line;
+    if (run.status === 64) {
+      resetOutput();
+      const message = strip(run.err[0] || "usage error");
+      $("options-error").textContent = message;
+      pictures.forEach((p) => p.error = "");
+      renderPictures();
+      return finish(mine, "error", [message]);
+    }
+    const errors = run.err.map(strip);
+    readReport(run.report);
+    renderPictures();
+
+    resetOutput();
+    const outputName = files.find((n) => !n.startsWith(".")) || "";
+    const refused = new Set(pictures.filter((p) => p.error).map((p) => p.name));
+    const converted = pictures.length - refused.size;
+    if (!outputName || converted === 0 || run.status === 2) {
+      $("summary").textContent = "Nothing converted.";
+      return finish(mine, "error", errors.length ? errors : ["nothing converted"]);
+    }
+    const bytes = readWorkFile(outputName);
+    if (bytes.length > MOST_OUTPUT_BYTES) {
+      const message = outputName + ": the output is over 100 MB, too large for a page: " +
+          "convert these pictures with kestrin-convert";
+      $("summary").textContent = "Nothing converted.";
+      return finish(mine, "error", errors.concat([message]));
+    }
+    showOutput(outputName, bytes, converted, words, given, names);
     await showPreview(mine, words, names, wantsPreview);
     finish(mine, "done", errors);
   }
@@ -596,30 +636,6 @@
     return "kestrin_add_lvgl_image(TARGET firmware NAME " + shellQuoted(name) + " SOURCES " +
         quotedNames.join(" ") + (version === "9" ? "" : " VERSION " + shellQuoted(version)) +
         (cf === null ? "" : " CF " + shellQuoted(cf)) + (rest.length ? " OPTIONS " + rest.join(" ") : "") + ")";
-  }
-
-  // What the log says of each picture: its size, kind and frames.
-  function readLog(lines) {
-    let current = null;
-    for (const line of lines) {
-      if (line.startsWith("Input file:")) {
-        current = pictures.find((p) => p.name === line.slice("Input file:".length)) || null;
-        if (current) {
-          current.details = "";
-          current.width = current.height = 0;
-        }
-      } else if (current) {
-        let match;
-        if ((match = /^resolution x=(\d+)/.exec(line))) {
-          current.width = match[1];
-        } else if ((match = /^resolution y=(\d+)/.exec(line))) {
-          current.height = match[1];
-        } else if (line.startsWith("picture format: ")) {
-          current.details = current.width + "×" + current.height + ", " +
-              line.slice("picture format: ".length);
-        }
-      }
-    }
   }
 
   // Each bitmap's own bytes, counted in the header's text: the hexadecimal
