@@ -47,7 +47,7 @@ void KeyChroma(Picture& picture, std::uint32_t background) {
 }
 
 // The palette's colours as LVGL 9 and 8 hold them: B, G, R, A, 2^bits entries.
-std::vector<std::uint8_t> PaletteBytes(const Palette& palette, int bits) {
+std::vector<std::uint8_t> LvglPaletteEntries(const Palette& palette, int bits) {
     std::vector<std::uint8_t> bytes(std::size_t{4} << bits, 0);
     for (int i = 0; i < palette.Size && i < (1 << bits); ++i) {
         const PaletteEntry& entry = palette.Entries[static_cast<std::size_t>(i)];
@@ -203,7 +203,7 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
     std::vector<std::uint8_t> paletteBytes;
     if (format.Pixel == LvglPixel::IndexBits) {
         palette = ChoosePalette(fitted, 1 << format.Bits);
-        paletteBytes = PaletteBytes(palette, format.Bits);
+        paletteBytes = LvglPaletteEntries(palette, format.Bits);
     }
     for (const LvglColorDepth depth : depths) {
         const LvglPixel pixel = PixelAt(format, depth);

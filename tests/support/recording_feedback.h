@@ -9,7 +9,7 @@ namespace kestrin::testing {
 
 // Records what a run tells its front end as readable lines, so a test can
 // compare the whole conversation at once. Progress, status and the output
-// path are recorded too; pumps are only counted.
+// path are recorded too; pumps are only counted; the reports are kept apart.
 class RecordingFeedback : public RunFeedback {
   public:
     void AppendLog(const std::string& text) override { events.push_back(text); }
@@ -23,6 +23,9 @@ class RecordingFeedback : public RunFeedback {
     void ShowOutputPath(const std::string& path) override { events.push_back("[output] " + path); }
     void PumpMessages() override { ++pumps; }
     bool NeedsPumping() const override { return pumping; }
+    void InputStarted(const std::string& path) override { started.push_back(path); }
+    void InputFinished(const InputReport& report) override { reports.push_back(report); }
+    void OutputClosed() override { outputClosed = true; }
 
     // The log lines and boxes only, in order.
     std::vector<std::string> LogAndBoxes() const {
@@ -38,6 +41,9 @@ class RecordingFeedback : public RunFeedback {
 
     std::vector<std::string> events;
     long pumps = 0;
+    std::vector<std::string> started;
+    std::vector<InputReport> reports;
+    bool outputClosed = false;
     // False: a front end like the command line's, which the run never pumps.
     bool pumping = true;
 };

@@ -98,7 +98,7 @@ TEST_F(RunFixture, HeaderFieldsAndEarlyEndsGiveTheirLogLines) {
     }
 }
 
-TEST_F(RunFixture, AcceptedBitmapGivesBoxesOnlyWhenRejected) {
+TEST_F(RunFixture, GoodBitmapPumpsAfterEveryPixelReadAndWhileWriting) {
     // A good bitmap pumps messages after every pixel read and before every
     // 16th pixel written, so the window stays alive during a large one.
     Run({WriteBitmap("pump.bmp", PatternBitmap(8, 4))}, /*header=*/false);
