@@ -10,6 +10,7 @@
 #include "write/displayed_pixels.h"
 #include "write/file_bytes.h"
 #include "write/output_writer.h"
+#include "write/writer_state.h"
 
 namespace kestrin {
 
@@ -66,8 +67,8 @@ bool ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
     // The array is declared with the first bitmap whose pixels were all read,
     // so a row never comes from a bitmap cut short and the array is never
     // empty; that bitmap's lines wait until its pixels are in.
-    const bool declaresArray =
-        !run.FileError && run.HeaderMode && !run.DeclarationWritten && run.info.PixelCount > 0;
+    const bool declaresArray = !run.FileError && run.HeaderMode &&
+                               !WriterOf(run).DeclarationWritten && run.info.PixelCount > 0;
     if (!run.FileError && run.HeaderMode && !declaresArray) {
         WriteBitmapComment(run);
     }

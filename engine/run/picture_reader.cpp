@@ -14,6 +14,7 @@
 #include "state/run_texts.h"
 #include "write/displayed_pixels.h"
 #include "write/output_writer.h"
+#include "write/writer_state.h"
 
 namespace kestrin {
 
@@ -118,7 +119,7 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
         return;
     }
     if (run.HeaderMode) {
-        if (!run.DeclarationWritten && info.PixelCount > 0) {
+        if (!WriterOf(run).DeclarationWritten && info.PixelCount > 0) {
             WriteArrayDeclaration(run);
         }
         WriteBitmapComment(run);

@@ -2,14 +2,13 @@
 
 #include <array>
 #include <cstdint>
-#include <set>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/input_file.h"
 #include "platform/output_file.h"
-#include "state/collected_bitmaps.h"
 #include "state/flushing_feedback.h"
 #include "state/input_report.h"
 #include "state/palette.h"
@@ -68,6 +67,8 @@ class PixelBuffer {
     std::int64_t capacity_ = kCapacity;
 };
 
+struct WriterState;
+
 BitmapInfo& SharedBitmapInfo();
 PixelBuffer& SharedPixelBuffer();
 
@@ -109,22 +110,12 @@ struct RunState {
     // Bytes 10-13 of the current bitmap: where its pixel rows begin.
     std::int64_t pixelDataOffset = kPixelDataStart;
 
-    // The header file's array: declared with the first bitmap whose pixels
-    // were all read, its row size fixed by that bitmap; closed by the last
-    // input's data block or, failing that, at the close.
-    bool DeclarationWritten = false;
-    std::int64_t RowSize = 0;
-    bool ArrayClosed = false;
+    // What only the writer keeps (see write/writer_state.h).
+    std::shared_ptr<WriterState> Writer;
 
-    // The styles written at the close (c, each, xbm): every converted bitmap.
-    CollectedHeader Collected;
     // The index formats: the current bitmap's palette, whose indices the
     // store holds.
     Palette PicturePalette;
-    // --format file: the current input's bytes.
-    std::vector<std::uint8_t> FileBytes;
-    // An LVGL C file: the descriptors' names so far.
-    std::set<std::string> LvglNames;
 
     // What the current input has come to so far, for the front end.
     InputReport Report;

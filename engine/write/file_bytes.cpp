@@ -4,6 +4,7 @@
 #include "state/run_texts.h"
 #include "write/lvgl_output.h"
 #include "write/output_writer.h"
+#include "write/writer_state.h"
 
 namespace kestrin {
 
@@ -15,7 +16,7 @@ constexpr std::int64_t kMostFileBytes = std::int64_t{16} << 20;
 }  // namespace
 
 void ConvertFileBytes(RunState& run, bool lastInput) {
-    std::vector<std::uint8_t>& bytes = run.FileBytes;
+    std::vector<std::uint8_t>& bytes = WriterOf(run).FileBytes;
     bytes.clear();
     if (!run.input.ReadRest(bytes, kMostFileBytes)) {
         RejectInput(run, kFileTooLargeBox, kInputFormatError, kFileTooLargeLine);
@@ -41,7 +42,7 @@ void ConvertFileBytes(RunState& run, bool lastInput) {
         return;
     }
     if (run.HeaderMode) {
-        if (!run.DeclarationWritten) {
+        if (!WriterOf(run).DeclarationWritten) {
             WriteArrayDeclaration(run);
         }
         WriteBitmapComment(run);

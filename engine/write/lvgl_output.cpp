@@ -5,6 +5,7 @@
 #include "state/run_texts.h"
 #include "write/code_style.h"
 #include "write/rle.h"
+#include "write/writer_state.h"
 
 namespace kestrin {
 
@@ -72,10 +73,10 @@ std::string LvglDescriptorName(RunState& run) {
         name = lvgl.NameGiven ? arrayName + "_" + stem : stem;
     }
     std::string candidate = name;
-    for (int n = 2; run.LvglNames.count(candidate) > 0; ++n) {
+    for (int n = 2; WriterOf(run).LvglNames.count(candidate) > 0; ++n) {
         candidate = name + "_" + std::to_string(n);
     }
-    run.LvglNames.insert(candidate);
+    WriterOf(run).LvglNames.insert(candidate);
     return candidate;
 }
 
@@ -103,7 +104,7 @@ void WriteLvglFileBytes(RunState& run) {
     picture.Format = &LvglFormatOf(*run.options.Lvgl.Cf);
     picture.Name = LvglDescriptorName(run);
     LvglPicture::Layout layout;
-    layout.Bytes = run.FileBytes;
+    layout.Bytes = WriterOf(run).FileBytes;
     layout.Lines = {
         {(static_cast<std::int64_t>(layout.Bytes.size()) + kCompressedBytesPerLine - 1) /
              kCompressedBytesPerLine,
@@ -111,7 +112,7 @@ void WriteLvglFileBytes(RunState& run) {
     picture.Layouts.push_back(std::move(layout));
     run.feedback.AppendLog(kWritingOutputLine);
     ++run.Report.Frames;
-    run.Report.DataBytes += static_cast<std::int64_t>(run.FileBytes.size());
+    run.Report.DataBytes += static_cast<std::int64_t>(WriterOf(run).FileBytes.size());
     WriteLvglPicture(run, picture);
 }
 

@@ -17,6 +17,7 @@
 #include "write/code_text.h"
 #include "write/lvgl_c_file.h"
 #include "write/pack.h"
+#include "write/writer_state.h"
 
 namespace kestrin {
 
@@ -98,10 +99,11 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
         }
         throw native::SystemError(run.output.CreateError(), OutputPath);
     }
-    run.DeclarationWritten = false;
-    run.RowSize = 0;
-    run.ArrayClosed = false;
-    run.LvglNames.clear();
+    WriterState& writer = WriterOf(run);
+    writer.DeclarationWritten = false;
+    writer.RowSize = 0;
+    writer.ArrayClosed = false;
+    writer.LvglNames.clear();
     if (run.options.Lvgl.Version != 0) {
         if (run.HeaderMode) {
             WriteLvglPrologue(run.output);
@@ -115,10 +117,10 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
             " */";
         if (WritesAtClose(run)) {
             const PackLayout layout = PackLayoutOf(run);
-            run.Collected = {run.options.ArrayName, run.Format, run.options.Layout.Words,
-                             createdLine,           {},         layout.Order,
-                             layout.Pages};
-            run.Collected.PaletteFormat = run.options.Layout.PaletteFormat;
+            writer.Collected = {run.options.ArrayName, run.Format, run.options.Layout.Words,
+                                createdLine,           {},         layout.Order,
+                                layout.Pages};
+            writer.Collected.PaletteFormat = run.options.Layout.PaletteFormat;
         } else {
             WritePrologue(run.output, inputCount, createdLine);
         }
@@ -132,7 +134,8 @@ std::int64_t BitmapRowBytes(const RunState& run) {
 }
 
 bool CheckBitmapFitsRow(RunState& run) {
-    if (WritesAtClose(run) || !run.DeclarationWritten || BitmapRowBytes(run) <= run.RowSize) {
+    if (WritesAtClose(run) || !WriterOf(run).DeclarationWritten ||
+        BitmapRowBytes(run) <= WriterOf(run).RowSize) {
         return true;
     }
     // A longer row would be cut short by a C compiler and refused by a C++ one.
@@ -144,10 +147,10 @@ void WriteArrayDeclaration(RunState& run) {
     if (WritesAtClose(run)) {
         return;
     }
-    run.RowSize = BitmapRowBytes(run);
+    WriterOf(run).RowSize = BitmapRowBytes(run);
     run.output.WriteLine("const PROGMEM byte " + run.options.ArrayName + "[][" +
-                         std::to_string(run.RowSize) + "] = {");
-    run.DeclarationWritten = true;
+                         std::to_string(WriterOf(run).RowSize) + "] = {");
+    WriterOf(run).DeclarationWritten = true;
 }
 
 void WriteBitmapComment(RunState& run) {
@@ -301,7 +304,7 @@ void CollectBitmap(RunState& run) {
     bitmap.Width = run.info.Width;
     bitmap.Height = run.info.Height;
     if (run.Format == PixelFormat::File) {
-        bitmap.Bytes = run.FileBytes;
+        bitmap.Bytes = WriterOf(run).FileBytes;
     } else {
         const PackLayout layout = PackLayoutOf(run);
         bitmap.Bytes.resize(
@@ -312,7 +315,7 @@ void CollectBitmap(RunState& run) {
             PackPalette(layout, run.PicturePalette, bitmap.Palette.data());
         }
     }
-    run.Collected.Bitmaps.push_back(std::move(bitmap));
+    WriterOf(run).Collected.Bitmaps.push_back(std::move(bitmap));
 }
 
 void WriteHeaderLines(OutputFile& output, std::span<const std::uint8_t> bytes, int perLine) {
@@ -348,7 +351,7 @@ void WritePixelData(RunState& run, bool lastInput) {
     }
     if (run.Format != PixelFormat::Rgb888 && run.Format != PixelFormat::Grey8) {
         const std::span<const std::uint8_t> bytes =
-            run.Format == PixelFormat::File ? std::span<const std::uint8_t>(run.FileBytes)
+            run.Format == PixelFormat::File ? std::span<const std::uint8_t>(WriterOf(run).FileBytes)
                                             : EncodeForDisplay(run);
         if (!run.HeaderMode) {
             run.output.WriteBytes(bytes.data(), bytes.size());
@@ -356,7 +359,7 @@ void WritePixelData(RunState& run, bool lastInput) {
         }
         WriteHeaderLines(run.output, bytes, ValuesPerLine(run.Format));
         run.output.WriteLine(lastInput ? "} };" : "},");
-        run.ArrayClosed = run.ArrayClosed || lastInput;
+        WriterOf(run).ArrayClosed = WriterOf(run).ArrayClosed || lastInput;
         return;
     }
     if (!run.HeaderMode) {
@@ -365,12 +368,12 @@ void WritePixelData(RunState& run, bool lastInput) {
     }
     run.ColorMode ? WriteHeaderValues<true>(run) : WriteHeaderValues<false>(run);
     run.output.WriteLine(lastInput ? "} };" : "},");
-    run.ArrayClosed = run.ArrayClosed || lastInput;
+    WriterOf(run).ArrayClosed = WriterOf(run).ArrayClosed || lastInput;
 }
 
 void CloseOutput(RunState& run) {
     // A header whose last input did not end the array still has to compile.
-    if (run.HeaderMode && run.DeclarationWritten && !run.ArrayClosed) {
+    if (run.HeaderMode && WriterOf(run).DeclarationWritten && !WriterOf(run).ArrayClosed) {
         run.output.WriteLine("};");
     }
     if (run.HeaderMode && WritesAtClose(run)) {
@@ -378,8 +381,8 @@ void CloseOutput(RunState& run) {
         StyleWriter write = run.options.Layout.Style == CodeStyle::C      ? WriteCTable
                             : run.options.Layout.Style == CodeStyle::Each ? WriteEachArrays
                                                                           : WriteXbm;
-        write(run.output, run.Collected);
-        run.Collected.Bitmaps.clear();
+        write(run.output, WriterOf(run).Collected);
+        WriterOf(run).Collected.Bitmaps.clear();
     }
     run.output.Close();
     run.feedback.AppendLog(kFilesClosedLine);
