@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "bitmap_builder.h"
 #include "convert_process.h"
+#include "state/pixel_format.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {
@@ -96,6 +99,70 @@ TEST(KestrinConvertFormats, FormatUsageErrors) {
         EXPECT_EQ(outcome.err.substr(0, reason.size()), reason);
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+// "a, b or c" as its names.
+std::set<std::string> NamesIn(std::string list) {
+    std::set<std::string> names;
+    for (std::size_t end = 0; !list.empty(); list.erase(0, end)) {
+        end = std::min(list.find(", "), list.find(" or "));
+        names.insert(list.substr(0, end));
+        end = end == std::string::npos ? list.size() : end + (list[end] == ',' ? 2 : 4);
+    }
+    return names;
+}
+
+struct TraitOption {
+    std::vector<std::string> option;
+    bool PixelFormatTraits::*trait;
+};
+
+// An option that only some formats take is taken with exactly those of the
+// format table that have its trait, and refused with the others in a message
+// that names every one of them.
+TEST(KestrinConvertFormats, FormatOnlyOptionsGoWithTheFormatsWhoseTraitTheyNeed) {
+    const TraitOption options[] = {
+        {{"--invert"}, &PixelFormatTraits::Inverts},
+        {{"--dither", "atkinson"}, &PixelFormatTraits::Dithers},
+        {{"--bit-order", "lsb"}, &PixelFormatTraits::HasBitOrder},
+        {{"--pages"}, &PixelFormatTraits::HasPages},
+        {{"--palette", "rgb888"}, &PixelFormatTraits::Indexed},
+    };
+    TempFolder folder;
+    for (const TraitOption& option : options) {
+        std::set<std::string> having;
+        for (const PixelFormatTraits& traits : kPixelFormats) {
+            if (traits.*option.trait) {
+                having.insert(std::string(traits.Name));
+            }
+        }
+        for (const PixelFormatTraits& traits : kPixelFormats) {
+            SCOPED_TRACE(option.option.front() + " with " + std::string(traits.Name));
+            std::vector<std::string> arguments = {"--dry-run", "-f", std::string(traits.Name)};
+            arguments.insert(arguments.end(), option.option.begin(), option.option.end());
+            arguments.push_back("missing.bmp");
+            const Outcome outcome = RunConvert(folder, arguments);
+            if (traits.*option.trait) {
+                EXPECT_EQ(outcome.status, 1) << outcome.err;
+                continue;
+            }
+            ASSERT_EQ(outcome.status, 64);
+            const std::string start =
+                "kestrin-convert: " + option.option.front() + " needs --format ";
+            const std::string message = outcome.err.substr(0, outcome.err.find('\n'));
+            ASSERT_TRUE(message.starts_with(start)) << message;
+            std::set<std::string> named = NamesIn(message.substr(start.size()));
+            // The dither's message names the index formats as one.
+            if (named.erase("an index format") > 0) {
+                for (const PixelFormatTraits& index : kPixelFormats) {
+                    if (index.Indexed) {
+                        named.insert(std::string(index.Name));
+                    }
+                }
+            }
+            EXPECT_EQ(named, having);
+        }
+    }
 }
 
 }  // namespace
