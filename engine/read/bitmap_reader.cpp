@@ -126,7 +126,7 @@ void ReadPixelFormat(RunState& run) {
     std::int32_t high = input.ReadByte();
     run.info.BitsPerPixel = low + 256 * high;
     run.feedback.AppendLog(ColourBitsLine(run.info.BitsPerPixel));
-    run.Report.Kind = "BMP, " + std::to_string(run.info.BitsPerPixel) + " bit/pixel";
+    run.Report.Kind = BmpKind(run.info.BitsPerPixel);
     if (run.info.BitsPerPixel != 24) {
         RejectInput(run, kNot24BitBox, kInputFormatError, kNot24BitLine);
     }

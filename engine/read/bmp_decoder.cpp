@@ -5,6 +5,7 @@
 
 #include "read/bmp_layout.h"
 #include "read/bmp_pixels.h"
+#include "state/run_texts.h"
 
 namespace kestrin {
 
@@ -37,16 +38,16 @@ bool AnyTransparent(const Picture& picture) {
 }
 
 std::string Description(const BmpLayout& layout, bool alpha) {
-    const std::string depth = "BMP, " + std::to_string(layout.BitsPerPixel) + " bit/pixel";
+    const std::string depth = BmpKind(layout.BitsPerPixel);
     switch (layout.Encoding) {
         case BmpEncoding::Palette:
-            return depth + " with palette";
+            return depth + kWithPaletteText;
         case BmpEncoding::Rle8:
-            return "BMP, RLE8";
+            return kBmpRle8Kind;
         case BmpEncoding::Rle4:
-            return "BMP, RLE4";
+            return kBmpRle4Kind;
         default:
-            return alpha ? depth + " with alpha" : depth;
+            return alpha ? depth + kWithAlphaText : depth;
     }
 }
 
@@ -98,7 +99,7 @@ std::string DecodeBitmapFile(InputFile& input, Picture& picture, std::string& de
     const std::size_t headBytes = std::min<std::size_t>(fileSize, 64 * 1024);
     const std::uint8_t* head = input.Contiguous(headBytes);
     if (head == nullptr) {
-        return "truncated BMP header";
+        return kTruncatedBmpHeader;
     }
     BmpLayout layout;
     if (std::string refusal = ReadBmpLayout({head, headBytes}, fileSize, layout);
@@ -109,7 +110,7 @@ std::string DecodeBitmapFile(InputFile& input, Picture& picture, std::string& de
         // A run-length stream is read whole: it is short beside its picture.
         std::vector<std::uint8_t> file;
         if (!input.ReadRest(file, kMostPictureFileBytes)) {
-            return "file too large to decode";
+            return kTooLargeToDecodeBox;
         }
         const FrameSink keep = [&picture](Picture& frame, int) { picture = std::move(frame); };
         return BitmapDecoder().Decode(file, {}, description, keep);
@@ -121,7 +122,7 @@ std::string DecodeBitmapFile(InputFile& input, Picture& picture, std::string& de
     std::uint8_t* rows = picture.Rgba.data() + picture.Rgba.size() - rowBytes;
     input.SkipForwardTo(static_cast<std::int64_t>(layout.PixelOffset));
     if (input.Position() != static_cast<std::int64_t>(layout.PixelOffset)) {
-        return "truncated BMP pixel data";
+        return kTruncatedBmpPixels;
     }
     input.ReadInto(rows, rowBytes);
     if (std::string refusal = DecodeBmpRowsFrom(rows, layout, picture); !refusal.empty()) {

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "state/picture.h"
+#include "state/run_texts.h"
 
 namespace kestrin {
 
@@ -53,35 +54,34 @@ bool KnownHeaderSize(std::uint32_t size) {
 std::string CompressionRefusal(std::uint32_t compression, int bits, std::uint32_t headerSize) {
     const bool os2 = headerSize == 64;
     if (compression == kJpegOrRle24) {
-        return os2 || bits == 24 ? "BMP compression RLE24 is not supported"
-                                 : "BMP with embedded JPEG data is not supported";
+        return os2 || bits == 24 ? kBmpRle24 : kBmpJpeg;
     }
     if (compression == kPng) {
-        return "BMP with embedded PNG data is not supported";
+        return kBmpPng;
     }
     if (compression == kBitFields && os2) {
-        return "BMP compression Huffman 1D is not supported";
+        return kBmpHuffman;
     }
     if (compression > kAlphaBitFields || (os2 && compression > kJpegOrRle24)) {
-        return "unknown BMP compression " + std::to_string(compression);
+        return BmpCompressionUnknown(compression);
     }
     return {};
 }
 
 std::string DepthRefusal(std::uint32_t compression, int bits) {
-    const std::string depth = std::to_string(bits) + " bit/pixel";
     switch (compression) {
         case kRgb:
             if (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32) {
                 return {};
             }
-            return "BMP of " + depth + " is not supported";
+            return BmpDepthUnsupported(nullptr, bits);
         case kRle8:
-            return bits == 8 ? "" : "BMP compression RLE8 with " + depth;
+            return bits == 8 ? "" : BmpDepthUnsupported("compression RLE8", bits);
         case kRle4:
-            return bits == 4 ? "" : "BMP compression RLE4 with " + depth;
+            return bits == 4 ? "" : BmpDepthUnsupported("compression RLE4", bits);
         default:
-            return bits == 16 || bits == 24 || bits == 32 ? "" : "BMP bit fields with " + depth;
+            return bits == 16 || bits == 24 || bits == 32 ? ""
+                                                          : BmpDepthUnsupported("bit fields", bits);
     }
 }
 
@@ -96,16 +96,15 @@ std::string ReadChannels(const std::array<std::uint32_t, 4>& masks, int bits,
             continue;
         }
         if (bits < 32 && (mask >> bits) != 0) {
-            return "BMP channel mask " + Hex(mask) + " lies outside its " + std::to_string(bits) +
-                   "-bit pixel";
+            return BmpMaskOutside(Hex(mask), bits);
         }
         const int shift = std::countr_zero(mask);
         const std::uint64_t run = std::uint64_t{mask} >> shift;
         if ((run & (run + 1)) != 0) {
-            return "BMP channel mask " + Hex(mask) + " is not contiguous";
+            return BmpMaskNotContiguous(Hex(mask));
         }
         if ((seen & mask) != 0) {
-            return "BMP channel masks overlap";
+            return kBmpChannelsOverlap;
         }
         seen |= mask;
         channels[c] = {mask, shift, std::popcount(mask)};
@@ -126,14 +125,14 @@ std::uint8_t ScaleChannel(std::uint32_t value, int bits) {
 std::string ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t fileSize,
                           BmpLayout& layout) {
     if (file.size() < kFileHeaderBytes + 4) {
-        return "truncated BMP header";
+        return kTruncatedBmpHeader;
     }
     const std::uint32_t headerSize = U32(file, 14);
     if (!KnownHeaderSize(headerSize)) {
-        return "unsupported BMP header size " + std::to_string(headerSize);
+        return BmpHeaderSizeUnsupported(headerSize);
     }
     if (file.size() < kFileHeaderBytes + headerSize) {
-        return "truncated BMP header";
+        return kTruncatedBmpHeader;
     }
     const bool core = headerSize == 12;
     std::int64_t width = 0;
@@ -172,7 +171,7 @@ std::string ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t fileSi
     std::size_t tableAt = kFileHeaderBytes + headerSize;
     if (compression == kRle8 || compression == kRle4) {
         if (layout.TopDown) {
-            return "top-down BMP with RLE compression";
+            return kBmpTopDownRle;
         }
         layout.Encoding = compression == kRle8 ? BmpEncoding::Rle8 : BmpEncoding::Rle4;
     } else {
@@ -189,7 +188,7 @@ std::string ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t fileSi
             if (headerSize == 40) {
                 const std::size_t count = compression == kAlphaBitFields ? 4 : 3;
                 if (file.size() < tableAt + 4 * count) {
-                    return "truncated BMP header";
+                    return kTruncatedBmpHeader;
                 }
                 for (std::size_t c = 0; c < count; ++c, tableAt += 4) {
                     masks[c] = U32(file, tableAt);
@@ -212,11 +211,11 @@ std::string ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t fileSi
         const std::uint64_t most = std::uint64_t{1} << bits;
         const std::uint64_t count = coloursUsed == 0 ? most : coloursUsed;
         if (count > most) {
-            return "BMP palette larger than its depth allows";
+            return kBmpPaletteTooLarge;
         }
         const std::size_t entryBytes = core ? 3 : 4;
         if ((file.size() - tableAt) / entryBytes < count) {
-            return "truncated BMP palette";
+            return kTruncatedBmpPalette;
         }
         layout.Palette.resize(count);
         for (auto& entry : layout.Palette) {
@@ -227,12 +226,12 @@ std::string ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t fileSi
 
     layout.PixelOffset = U32(file, 10);
     if (layout.PixelOffset >= fileSize) {
-        return "BMP pixel data starts past the end of the file";
+        return kBmpPixelsPastEnd;
     }
     if (layout.Encoding == BmpEncoding::Palette || layout.Encoding == BmpEncoding::Masks) {
         layout.RowBytes = (std::size_t(layout.Width) * bits + 31) / 32 * 4;
         if ((fileSize - layout.PixelOffset) / layout.RowBytes < std::size_t(layout.Height)) {
-            return "truncated BMP pixel data";
+            return kTruncatedBmpPixels;
         }
     }
     return {};

@@ -1,12 +1,11 @@
 #include <algorithm>
 
 #include "read/bmp_pixels.h"
+#include "state/run_texts.h"
 
 namespace kestrin {
 
 namespace {
-
-constexpr const char* kDamaged = "damaged BMP RLE data";
 
 // Where the stream writes next: x across, y up from the bottom row.
 class RleCanvas {
@@ -70,7 +69,7 @@ std::string DecodeBmpRle(std::span<const std::uint8_t> file, const BmpLayout& la
     std::size_t at = 0;
     while (!canvas.Full()) {
         if (stream.size() - at < 2) {
-            return kDamaged;
+            return kDamagedBmpRle;
         }
         const int count = stream[at];
         const std::uint8_t value = stream[at + 1];
@@ -87,14 +86,14 @@ std::string DecodeBmpRle(std::span<const std::uint8_t> file, const BmpLayout& la
             break;
         } else if (value == 2) {
             if (stream.size() - at < 2 || !canvas.Move(stream[at], stream[at + 1])) {
-                return kDamaged;
+                return kDamagedBmpRle;
             }
             at += 2;
         } else {
             // An absolute run, its bytes padded to a 16-bit boundary.
             const std::size_t bytes = rle4 ? (value + 1u) / 2 : value;
             if (stream.size() - at < bytes) {
-                return kDamaged;
+                return kDamagedBmpRle;
             }
             for (int k = 0, n = canvas.Within(value); k < n; ++k) {
                 if (!canvas.Put(pixelOf(stream[at + k / (rle4 ? 2 : 1)], k))) {

@@ -113,4 +113,47 @@ inline std::string NoPixelsReason(std::int64_t width, std::int64_t height) {
     return "picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
 }
 
+// What a BMP is, as its picture format line gives it: "BMP, 24 bit/pixel".
+inline std::string BmpKind(int bits) {
+    return "BMP, " + std::to_string(bits) + " bit/pixel";
+}
+inline constexpr const char* kBmpRle8Kind = "BMP, RLE8";
+inline constexpr const char* kBmpRle4Kind = "BMP, RLE4";
+inline constexpr const char* kWithPaletteText = " with palette";
+inline constexpr const char* kWithAlphaText = " with alpha";
+
+// Why a BMP cannot be decoded.
+inline constexpr const char* kTruncatedBmpHeader = "truncated BMP header";
+inline constexpr const char* kTruncatedBmpPalette = "truncated BMP palette";
+inline constexpr const char* kTruncatedBmpPixels = "truncated BMP pixel data";
+inline constexpr const char* kDamagedBmpRle = "damaged BMP RLE data";
+inline constexpr const char* kBmpRle24 = "BMP compression RLE24 is not supported";
+inline constexpr const char* kBmpJpeg = "BMP with embedded JPEG data is not supported";
+inline constexpr const char* kBmpPng = "BMP with embedded PNG data is not supported";
+inline constexpr const char* kBmpHuffman = "BMP compression Huffman 1D is not supported";
+inline constexpr const char* kBmpChannelsOverlap = "BMP channel masks overlap";
+inline constexpr const char* kBmpTopDownRle = "top-down BMP with RLE compression";
+inline constexpr const char* kBmpPaletteTooLarge = "BMP palette larger than its depth allows";
+inline constexpr const char* kBmpPixelsPastEnd = "BMP pixel data starts past the end of the file";
+inline std::string BmpCompressionUnknown(std::uint32_t compression) {
+    return "unknown BMP compression " + std::to_string(compression);
+}
+inline std::string BmpHeaderSizeUnsupported(std::uint32_t size) {
+    return "unsupported BMP header size " + std::to_string(size);
+}
+// `compression` ("RLE8", "bit fields", none) that does not go with the depth.
+inline std::string BmpDepthUnsupported(const char* compression, int bits) {
+    const std::string depth = std::to_string(bits) + " bit/pixel";
+    if (compression == nullptr) {
+        return "BMP of " + depth + " is not supported";
+    }
+    return std::string("BMP ") + compression + " with " + depth;
+}
+inline std::string BmpMaskOutside(const std::string& mask, int bits) {
+    return "BMP channel mask " + mask + " lies outside its " + std::to_string(bits) + "-bit pixel";
+}
+inline std::string BmpMaskNotContiguous(const std::string& mask) {
+    return "BMP channel mask " + mask + " is not contiguous";
+}
+
 }  // namespace kestrin
