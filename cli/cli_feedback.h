@@ -42,7 +42,7 @@ class CliFeedback : public RunFeedback {
 
     int FinishedInputs() const { return finishedInputs_; }
     // Whether the run closed its output file, so that the file is complete.
-    bool OutputClosed() const { return outputClosed_; }
+    bool OutputComplete() const { return outputClosed_; }
     // Every input the run finished, each refusal in the command line's words.
     const std::vector<InputReport>& Reports() const { return reports_; }
 

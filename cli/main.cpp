@@ -364,7 +364,7 @@ int FinishRun(const kestrin::cli::CommandLine& line, const RunFiles& files,
               const kestrin::CliFeedback& feedback, kestrin::cli::AtomicOutput& output,
               const kestrin::cli::Preview& preview, int status) {
     const bool keep =
-        feedback.OutputClosed() &&
+        feedback.OutputComplete() &&
         (status == kExitAllConverted ||
          (status == kExitSomeRejected && line.keepGoing && feedback.FinishedInputs() > 0));
     if (line.dryRun) {
