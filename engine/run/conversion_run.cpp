@@ -1,5 +1,6 @@
 #include "run/conversion_run.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/io_error.h"
@@ -87,17 +88,28 @@ bool ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
 }
 
 // Logs the result of an input that got one, and tells the front end what
-// became of the input.
-void FinishInput(RunState& run, bool hasResult) {
+// became of the input. One that ended without a result is told once the run
+// has moved past it (see TellUnfinished), where a reader of the log sees it end.
+void FinishInput(RunState& run, bool hasResult, std::optional<InputReport>& unfinished) {
     InputReport& report = run.Report;
     report.Converted = hasResult && !run.FileError;
     if (!report.Converted) {
         report.Reason = run.RefusalText();
     }
-    if (hasResult) {
-        run.feedback.AppendLog(report.Converted ? kConversionFinishedLine : kConversionErrorsLine);
+    if (!hasResult) {
+        unfinished = report;
+        return;
     }
+    run.feedback.AppendLog(report.Converted ? kConversionFinishedLine : kConversionErrorsLine);
     run.feedback.InputFinished(report);
+}
+
+// After the next input's separator, the output's close or the last input.
+void TellUnfinished(RunState& run, std::optional<InputReport>& unfinished) {
+    if (unfinished) {
+        run.feedback.InputFinished(*unfinished);
+        unfinished.reset();
+    }
 }
 
 }  // namespace
@@ -138,11 +150,13 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
         run.BitmapCount = CountBitmaps(options, inputs);
     }
 
+    std::optional<InputReport> unfinished;
     try {
         for (std::int32_t index = 1; index <= count; ++index) {
             feedback.SetProgress(static_cast<int>(std::int64_t{index} * 100 / count));
             run.InputPath = inputs[static_cast<std::size_t>(index - 1)];
             feedback.AppendLog(kSeparatorLine);
+            TellUnfinished(run, unfinished);
             feedback.AppendLog(InputFileLine(run.InputPath));
             run.Report = {};
             run.Report.Path = run.InputPath;
@@ -152,7 +166,7 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
             feedback.InputStarted(run.InputPath);
             if (run.InputPath.empty()) {
                 feedback.AppendLog(kNoFileGivenLine);
-                FinishInput(run, false);
+                FinishInput(run, false, unfinished);
                 continue;
             }
             if (index == 1) {
@@ -169,13 +183,14 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
             } else {
                 feedback.AppendLog(kOutputAppendedLine);
             }
-            FinishInput(run, ConvertInput(run, index, count, OutputPath));
+            FinishInput(run, ConvertInput(run, index, count, OutputPath), unfinished);
             feedback.PumpMessages();
             run.input.Close();
         }
         if (run.OutputOpen) {
             CloseOutput(run);
         }
+        TellUnfinished(run, unfinished);
     } catch (const IoError&) {
         // The run ends here, but its files do not stay open, and what the
         // output buffer holds still reaches the disk if it can. Whole blocks

@@ -31,9 +31,10 @@ class RunFeedback {
     virtual bool NeedsPumping() const { return true; }
 
     // What happened to each input, beside the log: the run calls InputStarted
-    // once the input's path is logged, InputFinished once its result is, and
-    // OutputClosed once the output file is complete. A front end that only
-    // shows the log needs none of them.
+    // once the input's path is logged, InputFinished once its result is (for
+    // an input that got none, once the next input's separator or the close is
+    // logged), and OutputClosed once the output file is complete. A front end
+    // that only shows the log needs none of them.
     virtual void InputStarted(const std::string& /*path*/) {}
     virtual void InputFinished(const InputReport& /*report*/) {}
     virtual void OutputClosed() {}
