@@ -1,6 +1,8 @@
 // ConvBtnClick and the window's feedback: what a Convert writes to the log,
 // the output file, the progress and status, and the error boxes.
 
+#include <thread>
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -268,7 +270,9 @@ class ConvertTest : public QObject {
     // With the program's own pump timing the log reaches Memo1 in batches.
     // Whenever the operator can look (an event handled during the run, a box,
     // the end of a run) Memo1 holds every line logged so far, in order, and
-    // nothing else.
+    // nothing else. The looks come at every pump that handles events; the
+    // run starts a whole interval after the last pump, so that its first pump
+    // handles them and there are looks however fast the run.
     void logInBatchesIsCompleteAtEveryLook() {
         TempFolder folder;
         // The largest bitmap comes first: none may be larger than the first.
@@ -297,7 +301,7 @@ class ConvertTest : public QObject {
         int looks = 0;
         int wrongLooks = 0;
         QTimer look;
-        look.setInterval(1);
+        look.setInterval(0);
         QObject::connect(&look, &QTimer::timeout, [&] {
             if (form.RunActive()) {
                 ++looks;
@@ -334,6 +338,7 @@ class ConvertTest : public QObject {
             afterRun << ToLines(part);
         }
 
+        std::this_thread::sleep_for(kestrin::window::PumpTiming{}.MinInterval);
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
         QCOMPARE(atBoxes.size(), std::size_t(1));
         QCOMPARE(atBoxes[0], untilBox);
