@@ -174,6 +174,7 @@ const OptionRow* RowOfCode(int code) {
     return nullptr;
 }
 
+// Whether `text` is `name`, in any letter case where `anyCase` says so.
 bool SameName(const char* text, const std::string& name, bool anyCase) {
     if (!anyCase) {
         return name == text;
@@ -231,6 +232,23 @@ std::string TakeOption(const OptionRow& row, const char* argument, ParsedArgumen
     return row.Set(parsed, value);
 }
 
+// Why getopt refused an element: a flag given a value, an option without
+// its argument, or one that it does not know.
+std::string RefusalOf(char* argv[], int code) {
+    const std::string element = argv[optind - 1];
+    const std::string name = element.substr(0, element.find('='));
+    // glibc and musl give a flag's value back as an unknown option with the
+    // flag's code, MinGW's getopt as a missing argument.
+    if (name.starts_with("--") && name.size() < element.size() && (code == ':' || optopt != 0)) {
+        return "option '" + name + "' takes no argument";
+    }
+    if (code == ':') {
+        return "option '" + RefusedOption(argv, true) + "' needs an argument";
+    }
+    const std::string refused = RefusedOption(argv, false);
+    return "unknown option '" + refused + "'" + Suggestion(refused);
+}
+
 // Every option up to the first FILE, or up to the one that ends the run (as
 // --help does); the usage error, or empty.
 std::string ReadOptions(int argc, char* argv[], ParsedArguments& parsed) {
@@ -244,19 +262,9 @@ std::string ReadOptions(int argc, char* argv[], ParsedArguments& parsed) {
         if (code == -1) {
             return {};
         }
-        if (code == ':') {
-            return "option '" + RefusedOption(argv, true) + "' needs an argument";
-        }
-        const OptionRow* row = RowOfCode(code);
-        const std::string element = argv[optind - 1];
-        if (row == nullptr && optopt != 0 && element.starts_with("--")) {
-            // A flag given a value: getopt names it by its code, which a
-            // long-only option has none to show for.
-            return "option '" + element.substr(0, element.find('=')) + "' takes no argument";
-        }
+        const OptionRow* row = code == ':' ? nullptr : RowOfCode(code);
         if (row == nullptr) {
-            const std::string refused = RefusedOption(argv, false);
-            return "unknown option '" + refused + "'" + Suggestion(refused);
+            return RefusalOf(argv, code);
         }
         if (std::string error = TakeOption(*row, optarg, parsed); !error.empty()) {
             return error;
