@@ -98,6 +98,7 @@ using K = ArgumentKind;
 using P = ParsedArguments;
 using V = OptionValue;
 
+// In the order of --help, group by group.
 const std::vector<OptionRow> kRows = {
     // Output
     {.Long = "binary",

@@ -66,9 +66,12 @@ struct OptionRow {
     // --help's text beside the option; each further line is indented under it.
     const char* Help = "";
     ArgumentKind Kind = ArgumentKind::None;
-    std::vector<std::string> Choices = {};  // Choice, in the order the refusal names them
-    bool AnyCase = false;                   // Choice: the names match in any letter case
-    int Minimum = 0;                        // Number
+    // Choice: the names taken, in the order the refusal lists them. Text: the
+    // names a tool may offer, which the option's own rule checks (--cf's
+    // depend on --lvgl).
+    std::vector<std::string> Choices = {};
+    bool AnyCase = false;  // the names match in any letter case
+    int Minimum = 0;       // Number
     int Maximum = 0;
     // Values worth offering where any number of the range is taken.
     std::vector<std::string> Offered = {};
