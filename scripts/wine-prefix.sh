@@ -25,3 +25,10 @@ if [ ! -f "$prefix/.kestrin-window-ready" ]; then
     env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
     touch "$prefix/.kestrin-window-ready"
 fi
+# Wine draws the caption's buttons with Marlett, which it finds only among the
+# prefix's fonts (fonts-wine ships it).
+fonts=$prefix/drive_c/windows/Fonts
+if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+fi
