@@ -53,7 +53,8 @@ rm -rf "$work"
 mkdir -p "$work"
 if [ "$kind" = linux ]; then
     cp "$program" "$work/"
-    start=("$work/$(basename "$program")")
+    # On the display, whatever platform the test suite asks of Qt.
+    start=(env QT_QPA_PLATFORM=xcb "$work/$(basename "$program")")
 else
     cp -r "$folder/." "$work/"
     rm -rf "$work/samples"
