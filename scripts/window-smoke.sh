@@ -43,14 +43,36 @@ case "$kind" in
 esac
 [ -z "$shot" ] || shot=$(realpath -m "$shot")
 
-if [ -z "${KESTRIN_SMOKE_DISPLAY:-}" ]; then
-    # Once more, on a display of its own.
-    export KESTRIN_SMOKE_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
-fi
-
 rm -rf "$work"
 mkdir -p "$work"
+say() { echo "window-smoke ($kind): $*"; }
+pid= xvfb= wineserver=
+finish() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    # Wine's own processes of this prefix, which outlive the program's.
+    if [ -n "$wineserver" ]; then
+        "$wineserver" -k 2>/dev/null || true
+    fi
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
+}
+trap finish EXIT
+
+# A display of its own: Xvfb takes the first free number itself, which two
+# runs started at once (xvfb-run -a) could both pick.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "window-smoke: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(cat "$work/display")
 if [ "$kind" = linux ]; then
     cp "$program" "$work/"
     # On the display, whatever platform the test suite asks of Qt.
@@ -68,19 +90,6 @@ else
 fi
 cp "$bitmaps"/*.bmp "$work/"
 
-say() { echo "window-smoke ($kind): $*"; }
-pid=
-finish() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    # Wine's own processes of this prefix, which outlive the program's.
-    if [ "$kind" = windows ]; then
-        "$wineserver" -k 2>/dev/null || true
-    fi
-}
-trap finish EXIT
 
 (cd "$work" && exec "${start[@]}") >"$work/program.log" 2>&1 &
 pid=$!
