@@ -254,6 +254,9 @@ class ConvertTest : public QObject {
     // A write that fails in the middle of the output: its code reaches the box.
     void failingWriteEndsInTheErrorBox() {
         TempFolder folder;
+#ifdef _WIN32
+        QSKIP("Windows has no device that is always full; the Linux run checks a write that fails");
+#endif
         const std::string input = folder.Write("pic.bmp", SmallBitmap());
         std::filesystem::create_symlink("/dev/full", folder.Path() / "pic.h");
         WindowUnderTest window(folder.Path().string());
@@ -348,6 +351,9 @@ class ConvertTest : public QObject {
 
         // A disk that is full: the application's box comes where the first
         // block of the output could not be written.
+#ifdef _WIN32
+        QSKIP("Windows has no device that is always full; the Linux run checks a disk that fills");
+#endif
         std::filesystem::remove(output);
         std::filesystem::create_symlink("/dev/full", output);
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
