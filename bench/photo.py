@@ -7,7 +7,8 @@ at --size (480x320 unless given): `sky` (a bright gradient to a sun, where
 a careless dither leaves white dots), `field` (green grass with orange
 flowers), `logo` (a green ring and orange bars, anti-aliased, on white),
 `hues` (the same shapes without the white: two hues and the edges between
-them) and `skin` (soft warm shapes under side light).
+them), `colours` (every hue from dark to light) and `skin` (soft warm
+shapes under side light).
 
 Usage: photo.py SEED [--scene NAME] [--size WxH] [--rgba OUT.png] [--rgb OUT.png]
                 [--jpeg OUT.jpg]
@@ -109,6 +110,26 @@ def shapes(w, h, background):
     return pixels
 
 
+def colours(w, h, rnd):
+    """Every hue across, from dark at the bottom to light at the top, the
+    middle saturated."""
+    pixels = bytearray()
+    for y in range(h):
+        light = 1 - y / (h - 1)
+        for x in range(w):
+            hue = 6 * x / w
+            k = int(hue) % 6
+            f = hue - int(hue)
+            c = [(1, f, 0), (1 - f, 1, 0), (0, 1, f), (0, 1 - f, 1), (f, 0, 1), (1, 0, 1 - f)][k]
+            if light > 0.5:
+                c = mix(c, (1, 1, 1), 2 * light - 1)
+            else:
+                c = tuple(v * 2 * light for v in c)
+            n = rnd.gauss(0, 2)
+            pixels += bytes(clamp(255 * v + n) for v in c)
+    return pixels
+
+
 def skin(w, h, rnd):
     blobs = [(rnd.uniform(0.2, 0.8) * w, rnd.uniform(0.2, 0.8) * h, rnd.uniform(0.15, 0.35) * h,
               (rnd.randrange(180, 240), rnd.randrange(120, 170), rnd.randrange(90, 140)))
@@ -139,6 +160,8 @@ def scene(name, seed, w, h):
         # Where the shapes are not, the colour nearer to the point: the
         # whole picture is green, orange and the edges between them.
         data = shapes(w, h, lambda px, py: (30, 160, 60) if px < 0.5 * w else (245, 130, 20))
+    elif name == "colours":
+        data = colours(w, h, rnd)
     elif name == "skin":
         data = skin(w, h, rnd)
     else:

@@ -378,10 +378,18 @@ void IndexPlain(const Picture& picture, CachedNearest& nearest, std::uint8_t* in
     }
 }
 
-// Error diffusion as the channel formats do it (Floyd and Steinberg in
-// sixteenths, Atkinson in eighths, t = D·v + A, v' = (t + D/2) >> log2 D
-// clamped), on red, green and blue at once, the level being the nearest
-// entry's channel.
+// Error diffusion against a palette, on red, green and blue at once (Floyd
+// and Steinberg in sixteenths, Atkinson in eighths: t = D·v + A, the wanted
+// value v' = (t + D/2) >> log2 D), the level being the nearest entry's
+// channel. Unlike a channel format's, a palette may lack the colours a
+// carried error asks for, and the error would grow until some far entry
+// answers it: a bright dot in a smooth area. So the rows go in turn left to
+// right and right to left (the weights mirrored), which keeps errors from
+// running along a row, and each wanted value stays within kErrorLimit of the
+// pixel's own (and within 0 to 255); the error passed on is the wanted
+// value's distance to the entry chosen.
+constexpr std::int32_t kErrorLimit = 24;
+
 template <Dither kMethod>
 void IndexDiffused(const Picture& picture, const Palette& palette, CachedNearest& nearest,
                    std::uint8_t* indices) {
@@ -389,47 +397,53 @@ void IndexDiffused(const Picture& picture, const Palette& palette, CachedNearest
     constexpr int kShift = kFloydSteinberg ? 4 : 3;
     constexpr std::int32_t kHalf = (1 << kShift) / 2;
     const std::int32_t width = picture.Width;
-    // Three rows (this one and two below), each with room for one position
-    // left and two right of the picture, three channels a position.
+    // Three rows (this one and two below), each with room for two positions
+    // on either side of the picture, three channels a position.
+    constexpr std::int32_t kRoom = 2;
     std::array<std::vector<std::int32_t>, 3> carried;
     for (auto& row : carried) {
-        row.assign((std::size_t(width) + 3) * 3, 0);
+        row.assign((std::size_t(width) + 2 * kRoom) * 3, 0);
     }
     for (std::int32_t y = 0; y < picture.Height; ++y) {
-        const std::uint8_t* pixel = picture.Row(y);
-        const std::int32_t* here = carried[0].data() + 3;
-        std::int32_t* below = carried[1].data() + 3;
-        std::int32_t* twoBelow = carried[2].data() + 3;
-        Rgba right{}, farRight{}, belowLeft{}, belowHere{};
-        for (std::int32_t x = 0; x < width; ++x, pixel += 4) {
+        const std::uint8_t* pixels = picture.Row(y);
+        std::int32_t* here = carried[0].data() + 3 * kRoom;
+        std::int32_t* below = carried[1].data() + 3 * kRoom;
+        std::int32_t* twoBelow = carried[2].data() + 3 * kRoom;
+        std::uint8_t* rowIndices = indices + std::size_t(y) * std::size_t(width);
+        const bool forward = y % 2 == 0;
+        const std::int32_t dx = forward ? 1 : -1;
+        for (std::int32_t i = 0; i < width; ++i) {
+            const std::int32_t x = forward ? i : width - 1 - i;
+            const std::uint8_t* pixel = pixels + std::size_t(x) * 4;
             Rgba v{};
             for (int c = 0; c < 3; ++c) {
-                const std::int32_t t = (pixel[c] << kShift) + here[3 * x + c] + right[c];
-                v[c] = std::clamp((t + kHalf) >> kShift, 0, 255);
+                const std::int32_t t = (pixel[c] << kShift) + here[3 * x + c];
+                v[c] = std::clamp((t + kHalf) >> kShift, std::max(0, pixel[c] - kErrorLimit),
+                                  std::min(255, pixel[c] + kErrorLimit));
             }
             const int index = nearest.Find(v[0], v[1], v[2], pixel[3]);
-            *indices++ = static_cast<std::uint8_t>(index);
+            rowIndices[x] = static_cast<std::uint8_t>(index);
             const PaletteEntry& chosen = palette.Entries[std::size_t(index)];
             const Rgba level = {chosen.R, chosen.G, chosen.B, 0};
             for (int c = 0; c < 3; ++c) {
                 const std::int32_t e = v[c] - level[c];
+                const auto at = [&](std::int32_t* row, std::int32_t offset) -> std::int32_t& {
+                    return row[3 * (x + offset) + c];
+                };
                 if constexpr (kFloydSteinberg) {
-                    right[c] = 7 * e;
-                    below[3 * (x - 1) + c] += belowLeft[c] + 3 * e;
-                    belowLeft[c] = belowHere[c] + 5 * e;
-                    belowHere[c] = e;
+                    at(here, dx) += 7 * e;
+                    at(below, -dx) += 3 * e;
+                    at(below, 0) += 5 * e;
+                    at(below, dx) += e;
                 } else {
-                    right[c] = farRight[c] + e;
-                    farRight[c] = e;
-                    below[3 * (x - 1) + c] += belowLeft[c] + e;
-                    belowLeft[c] = belowHere[c] + e;
-                    belowHere[c] = e;
-                    twoBelow[3 * x + c] += e;
+                    at(here, dx) += e;
+                    at(here, 2 * dx) += e;
+                    at(below, -dx) += e;
+                    at(below, 0) += e;
+                    at(below, dx) += e;
+                    at(twoBelow, 0) += e;
                 }
             }
-        }
-        for (int c = 0; c < 3; ++c) {
-            below[3 * (width - 1) + c] += belowLeft[c];
         }
         std::rotate(carried.begin(), carried.begin() + 1, carried.end());
         std::fill(carried[2].begin(), carried[2].end(), 0);

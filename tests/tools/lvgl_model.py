@@ -632,6 +632,7 @@ def cases9():
         cases.append(("photo", cf, {}))
     cases.append(("opaque", "RGB565", {"dither": "floyd-steinberg"}))
     cases.append(("alpha", "RGB565A8", {"dither": "bayer4"}))
+    cases.append(("alpha", "I2", {"dither": "floyd-steinberg"}))
     cases.append(("photo", "RGB565", {"dither": "bayer8"}))
     return cases
 
