@@ -38,8 +38,10 @@ ci=("${test[@]}" lintian
     # the Windows build, cross-compiled and run under Wine; its picture
     # libraries built from Debian's sources (dpkg-source, libjpeg-turbo's SIMD)
     g++-mingw-w64-x86-64-posix googletest wine64 libz-mingw-w64-dev dpkg-dev nasm)
-# The window's benchmarks start under xvfb-run where there is no display.
-bench=("${build[@]}" libbenchmark-dev python3 python3-pil imagemagick time xxd xvfb xauth)
+# The window's benchmarks start under xvfb-run where there is no display;
+# the quality benchmark measures with NumPy beside pngquant.
+bench=("${build[@]}" libbenchmark-dev python3 python3-pil python3-numpy imagemagick pngquant time
+       xxd xvfb xauth)
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 format=("${build[@]}" clang-format)
 # The page's picture libraries come from Debian's sources (dpkg-source).
