@@ -25,7 +25,7 @@ done
 source "$(dirname "$0")/bench-common.sh"
 
 names=()
-for scene in sky:480x320 field:480x320 skin:320x240 logo:320x240; do
+for scene in sky:480x320 field:480x320 colours:480x320 skin:320x240 logo:320x240; do
     photo 5 --scene "${scene%%:*}" --size "${scene##*:}" --rgb "$work/${scene%%:*}.png"
     names+=("${scene%%:*}")
 done

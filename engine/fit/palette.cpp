@@ -378,6 +378,33 @@ void IndexPlain(const Picture& picture, CachedNearest& nearest, std::uint8_t* in
     }
 }
 
+// The spread of ordered dither against a palette: the median, over the
+// entries, of the largest channel difference to the nearest other entry,
+// so the pattern is as coarse as the palette's own steps.
+std::int32_t BayerSpread(const Palette& palette) {
+    std::vector<std::int32_t> steps;
+    for (int i = 0; i < palette.Size; ++i) {
+        const PaletteEntry& a = palette.Entries[std::size_t(i)];
+        std::int32_t best = 0x7FFFFFFF;
+        std::int32_t step = 0;
+        for (int j = 0; j < palette.Size; ++j) {
+            if (j == i) {
+                continue;
+            }
+            const PaletteEntry& b = palette.Entries[std::size_t(j)];
+            const Rgba d = {a.R - b.R, a.G - b.G, a.B - b.B, a.A - b.A};
+            const std::int32_t distance = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
+            if (distance < best) {
+                best = distance;
+                step = std::max({std::abs(d[0]), std::abs(d[1]), std::abs(d[2])});
+            }
+        }
+        steps.push_back(step);
+    }
+    std::sort(steps.begin(), steps.end());
+    return std::max<std::int32_t>(2, steps[steps.size() / 2]);
+}
+
 // Error diffusion against a palette, on red, green and blue at once (Floyd
 // and Steinberg in sixteenths, Atkinson in eighths: t = D·v + A, the wanted
 // value v' = (t + D/2) >> log2 D), the level being the nearest entry's
@@ -385,9 +412,11 @@ void IndexPlain(const Picture& picture, CachedNearest& nearest, std::uint8_t* in
 // carried error asks for, and the error would grow until some far entry
 // answers it: a bright dot in a smooth area. So the rows go in turn left to
 // right and right to left (the weights mirrored), which keeps errors from
-// running along a row, and each wanted value stays within kErrorLimit of the
-// pixel's own (and within 0 to 255); the error passed on is the wanted
-// value's distance to the entry chosen.
+// running along a row, and each wanted value stays within a limit of the
+// pixel's own (and within 0 to 255): kErrorLimit, or for the palettes of 2
+// to 4 entries, whose entries lie far apart and mix only through larger
+// errors, half the spread between entries where that is more. The error
+// passed on is the wanted value's distance to the entry chosen.
 constexpr std::int32_t kErrorLimit = 24;
 
 template <Dither kMethod>
@@ -400,6 +429,8 @@ void IndexDiffused(const Picture& picture, const Palette& palette, CachedNearest
     // Three rows (this one and two below), each with room for two positions
     // on either side of the picture, three channels a position.
     constexpr std::int32_t kRoom = 2;
+    const std::int32_t limit =
+        palette.Size <= 4 ? std::max(kErrorLimit, BayerSpread(palette) / 2) : kErrorLimit;
     std::array<std::vector<std::int32_t>, 3> carried;
     for (auto& row : carried) {
         row.assign((std::size_t(width) + 2 * kRoom) * 3, 0);
@@ -418,8 +449,8 @@ void IndexDiffused(const Picture& picture, const Palette& palette, CachedNearest
             Rgba v{};
             for (int c = 0; c < 3; ++c) {
                 const std::int32_t t = (pixel[c] << kShift) + here[3 * x + c];
-                v[c] = std::clamp((t + kHalf) >> kShift, std::max(0, pixel[c] - kErrorLimit),
-                                  std::min(255, pixel[c] + kErrorLimit));
+                v[c] = std::clamp((t + kHalf) >> kShift, std::max(0, pixel[c] - limit),
+                                  std::min(255, pixel[c] + limit));
             }
             const int index = nearest.Find(v[0], v[1], v[2], pixel[3]);
             rowIndices[x] = static_cast<std::uint8_t>(index);
@@ -448,33 +479,6 @@ void IndexDiffused(const Picture& picture, const Palette& palette, CachedNearest
         std::rotate(carried.begin(), carried.begin() + 1, carried.end());
         std::fill(carried[2].begin(), carried[2].end(), 0);
     }
-}
-
-// The spread of ordered dither against a palette: the median, over the
-// entries, of the largest channel difference to the nearest other entry,
-// so the pattern is as coarse as the palette's own steps.
-std::int32_t BayerSpread(const Palette& palette) {
-    std::vector<std::int32_t> steps;
-    for (int i = 0; i < palette.Size; ++i) {
-        const PaletteEntry& a = palette.Entries[std::size_t(i)];
-        std::int32_t best = 0x7FFFFFFF;
-        std::int32_t step = 0;
-        for (int j = 0; j < palette.Size; ++j) {
-            if (j == i) {
-                continue;
-            }
-            const PaletteEntry& b = palette.Entries[std::size_t(j)];
-            const Rgba d = {a.R - b.R, a.G - b.G, a.B - b.B, a.A - b.A};
-            const std::int32_t distance = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
-            if (distance < best) {
-                best = distance;
-                step = std::max({std::abs(d[0]), std::abs(d[1]), std::abs(d[2])});
-            }
-        }
-        steps.push_back(step);
-    }
-    std::sort(steps.begin(), steps.end());
-    return std::max<std::int32_t>(2, steps[steps.size() / 2]);
 }
 
 // Ordered dither against a palette: the offset of cell B,

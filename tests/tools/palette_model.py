@@ -15,8 +15,9 @@ no shortcut with kestrin-convert:
 - the nearest entry: least squared distance over R, G, B, A, lowest index on
   a tie; dithering against the palette on R, G and B, as the channel formats
   carry errors but with rows in turn left to right and right to left (the
-  weights mirrored) and each wanted value kept within 24 of the pixel's;
-  ordered dither with the spread s the median (over the entries) of the
+  weights mirrored) and each wanted value kept within 24 of the pixel's
+  (palettes of 2 to 4 entries: within the larger of 24 and half the spread
+  below); ordered dither with the spread s the median (over the entries) of the
   largest channel difference to the nearest other entry, at least 2: cell B
   of the n x n tile adds s·((2B + 1) / 2n² - 1/2) to R, G and B, clamped to
   0 to 255, exactly (no rounding), before the nearest entry.
@@ -150,7 +151,9 @@ def indices(rows, palette, exact, method):
         else:
             d, weights = 8, [(1, 0, 1), (2, 0, 1), (-1, 1, 1), (0, 1, 1), (1, 1, 1), (0, 2, 1)]
         # Rows in turn left to right and right to left, the weights
-        # mirrored; each wanted value within 24 of the pixel's, and 0 to 255.
+        # mirrored; each wanted value within the limit of the pixel's, and 0
+        # to 255.
+        limit = max(24, spread(palette) // 2) if len(palette) <= 4 else 24
         carried = {}
         for y in range(height):
             step = 1 if y % 2 == 0 else -1
@@ -160,7 +163,7 @@ def indices(rows, palette, exact, method):
                 for c in range(3):
                     t = d * pixel[c] + carried.get((x, y, c), 0)
                     v = (2 * t + d) // (2 * d)
-                    wanted.append(min(255, pixel[c] + 24, max(0, pixel[c] - 24, v)))
+                    wanted.append(min(255, pixel[c] + limit, max(0, pixel[c] - limit, v)))
                 i = nearest(palette, tuple(wanted) + (pixel[3],))
                 out[y][x] = i
                 for c in range(3):
