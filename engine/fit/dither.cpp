@@ -75,7 +75,7 @@ std::vector<std::int32_t> BayerMatrix(std::int32_t tile) {
     std::vector<std::int32_t> matrix = {0};
     for (std::int32_t size = 1; size < tile; size *= 2) {
         std::vector<std::int32_t> next(std::size_t(4) * size * size);
-        const std::int32_t corner[2][2] = {{0, 2}, {3, 1}};
+        const std::int32_t corner[2][2] = {{0, 3}, {2, 1}};
         for (std::int32_t y = 0; y < 2 * size; ++y) {
             for (std::int32_t x = 0; x < 2 * size; ++x) {
                 next[std::size_t(y) * 2 * size + x] =

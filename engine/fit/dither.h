@@ -28,7 +28,7 @@ Quantiser NearestQuantiser(int bits);
 Quantiser ThresholdQuantiser(int threshold);
 
 // The Bayer matrix of a tile x tile cell (1, 2, 4 or 8), row by row:
-// B1 = [0], B2n = [[4Bn, 4Bn+2], [4Bn+3, 4Bn+1]].
+// B1 = [0], B2n = [[4Bn, 4Bn+3], [4Bn+2, 4Bn+1]].
 std::vector<std::int32_t> BayerMatrix(std::int32_t tile);
 
 // Where a channel's values come from: the grey value of each RGBA pixel, or

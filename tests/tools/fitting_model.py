@@ -161,7 +161,7 @@ def bayer(n):
         return [[0]]
     half = bayer(n // 2)
     m = n // 2
-    return [[4 * half[y % m][x % m] + [[0, 2], [3, 1]][y // m][x // m] for x in range(n)]
+    return [[4 * half[y % m][x % m] + [[0, 3], [2, 1]][y // m][x // m] for x in range(n)]
             for y in range(n)]
 
 
