@@ -105,6 +105,41 @@ TEST(PaletteTest, DitherNeverMovesAlpha) {
     }
 }
 
+// Two hues, each shaded from dark to light: two entries keep a green and an
+// orange, rather than a dark and a light mean of both.
+TEST(PaletteTest, TwoEntriesKeepTwoShadedHues) {
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 48;
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int base[3] = {x < kWidth / 2 ? 30 : 245, x < kWidth / 2 ? 160 : 130,
+                                 x < kWidth / 2 ? 60 : 20};
+            std::uint32_t value = 0xFF;
+            for (int c = 0; c < 3; ++c) {
+                // Dark (a quarter) to the hue at mid-height, then towards white.
+                const int t = y * 1000 / (kHeight - 1);
+                const int v = t < 500 ? base[c] * (250 + 3 * t / 2) / 1000
+                                      : base[c] + (255 - base[c]) * (t - 500) * 6 / 5000;
+                value |= std::uint32_t(v) << (24 - 8 * c);
+            }
+            pixels.push_back(value);
+        }
+    }
+    const Palette palette = ChoosePalette(PictureOf(kWidth, kHeight, pixels), 2);
+    ASSERT_EQ(palette.Size, 2);
+    ASSERT_FALSE(palette.Exact);
+    int greens = 0;
+    int oranges = 0;
+    for (int i = 0; i < 2; ++i) {
+        const PaletteEntry& e = palette.Entries[std::size_t(i)];
+        greens += e.G - e.R >= 30 && e.G > e.B;
+        oranges += e.R - e.G >= 30 && e.G > e.B;
+    }
+    EXPECT_EQ(greens, 1);
+    EXPECT_EQ(oranges, 1);
+}
+
 // Ordered dither against a palette keeps a flat grey's tone: between two
 // entries a spread apart, each 8 x 8 patch of one grey averages within
 // max(1, spread / 2N²) of it, as a channel format's levels do.
