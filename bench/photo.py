@@ -6,9 +6,8 @@ With --scene, one of the scenes that palettes and dithers find hard, opaque,
 at --size (480x320 unless given): `sky` (a bright gradient to a sun, where
 a careless dither leaves white dots), `field` (green grass with orange
 flowers), `logo` (a green ring and orange bars, anti-aliased, on white),
-`hues` (the same shapes without the white: two hues and the edges between
-them), `colours` (every hue from dark to light) and `skin` (soft warm
-shapes under side light).
+`colours` (every hue from dark to light) and `skin` (soft warm shapes under
+side light).
 
 Usage: photo.py SEED [--scene NAME] [--size WxH] [--rgba OUT.png] [--rgb OUT.png]
                 [--jpeg OUT.jpg]
@@ -156,10 +155,6 @@ def scene(name, seed, w, h):
         data = field(w, h, rnd)
     elif name == "logo":
         data = shapes(w, h, lambda px, py: (255, 255, 255))
-    elif name == "hues":
-        # Where the shapes are not, the colour nearer to the point: the
-        # whole picture is green, orange and the edges between them.
-        data = shapes(w, h, lambda px, py: (30, 160, 60) if px < 0.5 * w else (245, 130, 20))
     elif name == "colours":
         data = colours(w, h, rnd)
     elif name == "skin":
