@@ -45,8 +45,10 @@ ci=("${test[@]}" lintian
     # the Windows folder's .zip, and the window started from it under Wine:
     # Liberation Sans for Windows' UI fonts, Wine's own fonts for its captions
     ninja-build zip unzip fonts-liberation2 fonts-wine)
-# The window's benchmarks start under xvfb-run where there is no display.
-bench=("${build[@]}" libbenchmark-dev python3 python3-pil imagemagick time xxd xvfb xauth)
+# The window's benchmarks start under xvfb-run where there is no display;
+# the quality benchmark measures with NumPy beside pngquant.
+bench=("${build[@]}" libbenchmark-dev python3 python3-pil python3-numpy imagemagick pngquant time
+       xxd xvfb xauth)
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 format=("${build[@]}" clang-format)
 # The page's picture libraries come from Debian's sources (dpkg-source).
