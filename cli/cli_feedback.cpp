@@ -1,5 +1,7 @@
 #include "cli_feedback.h"
 
+#include <cstring>
+
 #include "state/run_texts.h"
 
 namespace kestrin {
@@ -28,7 +30,29 @@ std::string InOwnWords(const std::string& box) {
     return box;
 }
 
+// The name an input goes by on stderr.
+std::string ShownName(const std::string& path) {
+    if (path.empty()) {
+        return "''";
+    }
+    return path == "-" ? "standard input" : path;
+}
+
 }  // namespace
+
+std::chrono::steady_clock::duration ProgressAfter(const char* milliseconds) {
+    if (milliseconds == nullptr || *milliseconds == '\0' || std::strlen(milliseconds) > 9) {
+        return CliFeedback::kProgressAfter;
+    }
+    std::int64_t value = 0;
+    for (const char* digit = milliseconds; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9') {
+            return CliFeedback::kProgressAfter;
+        }
+        value = value * 10 + (*digit - '0');
+    }
+    return std::chrono::milliseconds(value);
+}
 
 namespace cli {
 
@@ -84,8 +108,7 @@ void CliFeedback::InputFinished(const InputReport& report) {
 }
 
 void CliFeedback::ShowProgress() {
-    using namespace std::chrono_literals;
-    if (!showsProgress_ || std::chrono::steady_clock::now() - started_ < 1s) {
+    if (!showsProgress_ || std::chrono::steady_clock::now() - started_ < progressAfter_) {
         return;
     }
     std::fflush(stdout);
@@ -114,7 +137,7 @@ void CliFeedback::ShowError(const std::string& text, const std::string&) {
 
 void CliFeedback::ReportInput(const std::string& text) {
     EraseProgress();
-    PrintError(inputPath_ + ": " + text);
+    PrintError(ShownName(inputPath_) + ": " + text);
     ShowProgress();
 }
 

@@ -14,17 +14,22 @@ namespace kestrin {
 // on stderr one line per input that is rejected or passed over, naming it:
 // each of its error boxes, or, for an input that got none, the reason the
 // run gives. The window's texts of a box become the command line's own.
-// Where stderr is a terminal, a run that lasts a while shows its progress
+// Standard input ('-') is named "standard input" there, and an empty path
+// ''. Where stderr is a terminal, a run that lasts a while shows its progress
 // there on one line, erased at the end.
 class CliFeedback : public RunFeedback {
   public:
-    // The progress shows once a second has passed since `started`.
+    // The progress shows once `progressAfter` has passed since `started`.
     CliFeedback(bool quiet, int inputCount, bool showsProgress,
-                std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now())
+                std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now(),
+                std::chrono::steady_clock::duration progressAfter = kProgressAfter)
         : quiet_(quiet),
           inputCount_(inputCount),
           showsProgress_(showsProgress),
-          started_(started) {}
+          started_(started),
+          progressAfter_(progressAfter) {}
+
+    static constexpr std::chrono::steady_clock::duration kProgressAfter = std::chrono::seconds(1);
 
     void AppendLog(const std::string& text) override;
     void SetStatus(const std::string&) override {}
@@ -64,6 +69,7 @@ class CliFeedback : public RunFeedback {
     int inputNumber_ = 0;
     bool progressShown_ = false;
     const std::chrono::steady_clock::time_point started_;
+    const std::chrono::steady_clock::duration progressAfter_;
 };
 
 namespace cli {
@@ -74,6 +80,12 @@ void KeepReports(std::vector<InputReport> reports);
 const std::vector<InputReport>& LastRunReports();
 
 }  // namespace cli
+
+// The wait before the progress shows, from the text of an environment
+// variable that only tests set (a number of milliseconds): a test cannot make
+// a run last a second on a machine of any speed. Null or not a number: the
+// program's own kProgressAfter.
+std::chrono::steady_clock::duration ProgressAfter(const char* milliseconds);
 
 // Writes "kestrin-convert: " and the text to stderr, after whatever stdout
 // still holds, so that the two streams keep their order on one terminal.

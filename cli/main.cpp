@@ -27,6 +27,7 @@
 #include "command_line.h"
 #include "file_list.h"
 #include "lz4_compressor.h"
+#include "option_help.h"
 #include "picture_decoders.h"
 #include "platform/io_error.h"
 #include "platform/output_naming.h"
@@ -53,9 +54,14 @@ int UsageError(const std::string& reason) {
     return kExitUsage;
 }
 
-void ReportIoError(const kestrin::IoError& error) {
+// `standardInputCopy`: the file that holds standard input, which is named
+// as standard input; empty when there is none.
+void ReportIoError(const kestrin::IoError& error, const std::string& standardInputCopy = {}) {
     const std::string reason = kestrin::cli::ReasonOf(error);
-    kestrin::PrintError(error.Path().empty() ? reason : error.Path() + ": " + reason);
+    const std::string path = !standardInputCopy.empty() && error.Path() == standardInputCopy
+                                 ? std::string("standard input")
+                                 : error.Path();
+    kestrin::PrintError(path.empty() ? reason : path + ": " + reason);
 }
 
 // The reason of the first write to stdout that failed, kept before later
@@ -249,6 +255,8 @@ struct RunFiles {
     std::vector<std::string> inputs;
     std::string outputPath;   // as given, or '-' for standard output; empty: after the input
     std::string shownOutput;  // the output's path as the run will name it
+    // The file that holds standard input, when it is among the inputs.
+    std::string standardInputCopy;
 };
 
 // The FILEs and the lists' paths, checked against each other and against
@@ -302,7 +310,7 @@ std::optional<int> CheckFiles(kestrin::cli::CommandLine& line, RunFiles& files) 
 // or, for standard output or one that is only counted, among the temporary
 // files; and the preview gathered from the bitmaps written. The exit status
 // of a run that cannot start, or none.
-std::optional<int> RouteFiles(const kestrin::cli::CommandLine& line, const RunFiles& files,
+std::optional<int> RouteFiles(const kestrin::cli::CommandLine& line, RunFiles& files,
                               kestrin::cli::AtomicOutput& standardInputCopy,
                               kestrin::cli::AtomicOutput& output, kestrin::cli::Preview& preview,
                               kestrin::RunOptions& options) {
@@ -316,6 +324,7 @@ std::optional<int> RouteFiles(const kestrin::cli::CommandLine& line, const RunFi
                 throw kestrin::native::SystemError(standardInputCopy.CreationError(),
                                                    kestrin::cli::TemporaryFolder());
             }
+            files.standardInputCopy = copy;
             kestrin::cli::CopyStandardInputTo(copy, "standard input");
             options.ReadingPathFor = [copy](const std::string& path) {
                 return path == kStandardStream ? copy : path;
@@ -438,7 +447,11 @@ int main(int argc, char* argv[]) {
         case CommandLine::Action::kUsageError:
             return UsageError(line.usageError);
         case CommandLine::Action::kHelp:
-            std::fputs(kestrin::cli::kUsage, stdout);
+            std::fputs(kestrin::cli::UsageText().c_str(), stdout);
+            NoteStandardOutputError();
+            return Finish(kExitAllConverted);
+        case CommandLine::Action::kListOptions:
+            std::fputs(kestrin::cli::OptionsJson().c_str(), stdout);
             NoteStandardOutputError();
             return Finish(kExitAllConverted);
         case CommandLine::Action::kVersion:
@@ -465,8 +478,10 @@ int main(int argc, char* argv[]) {
     }
 
     const auto count = static_cast<std::int32_t>(files.inputs.size());
-    kestrin::CliFeedback feedback(line.quiet || line.dryRun || files.shownOutput == kStandardStream,
-                                  count, StandardErrorIsTerminal(), started);
+    kestrin::CliFeedback feedback(
+        line.quiet || line.dryRun || files.shownOutput == kStandardStream, count,
+        StandardErrorIsTerminal(), started,
+        kestrin::ProgressAfter(std::getenv("KESTRIN_TEST_PROGRESS_AFTER_MS")));
     std::string runOutputPath;
     int status = kExitAllConverted;
     try {
@@ -476,7 +491,7 @@ int main(int argc, char* argv[]) {
         status = feedback.FinishedInputs() == count ? kExitAllConverted : kExitSomeRejected;
     } catch (const kestrin::IoError& error) {
         feedback.EraseProgress();
-        ReportIoError(error);
+        ReportIoError(error, files.standardInputCopy);
         status = kExitIoError;
     }
     feedback.EraseProgress();

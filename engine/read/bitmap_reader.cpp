@@ -1,9 +1,11 @@
 #include "read/bitmap_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/io_error.h"
 #include "platform/output_naming.h"
+#include "read/bmp_layout.h"
 #include "state/picture.h"
 #include "state/pixel_rows.h"
 #include "state/run_texts.h"
@@ -91,24 +93,39 @@ bool ReadBitmapHeader(RunState& run) {
         return false;
     }
 
-    // Bytes 2 to 17: only the pixel-data offset (10 to 13) matters.
+    // Bytes 2 to 17: the pixel-data offset (10 to 13) matters, and the
+    // information header's size (14 to 17) words a refusal.
     std::uint32_t offset = 0;
+    std::uint32_t headerSize = 0;
     for (int position = 2; position <= 17; ++position) {
         std::uint32_t value = input.ReadByte();
         if (position >= 10 && position <= 13) {
             offset |= value << (8 * (position - 10));
+        } else if (position >= 14) {
+            headerSize |= value << (8 * (position - 14));
         }
     }
     run.pixelDataOffset = offset;
+    run.infoHeaderSize = headerSize;
 
     BitmapInfo& info = run.info;
     info.Width = ReadThreeByteValue(input);
-    input.Skip(1);
+    const std::uint32_t widthHigh = input.ReadByte();
     info.Height = ReadThreeByteValue(input);
     info.PixelCount = std::int64_t{info.Width} * info.Height;
 
-    if (const std::string refusal = BitmapSizeRefusal(run, info.Width, info.Height);
-        !refusal.empty()) {
+    if (std::string refusal = BitmapSizeRefusal(run, info.Width, info.Height); !refusal.empty()) {
+        if (run.options.PictureSizedBitmaps()) {
+            // The sizes are judged by their low three bytes, as the window
+            // reads them, but a refusal names what the whole fields claim.
+            // The height's high byte belongs to the pixel format's bytes, so
+            // it is only looked at here.
+            const std::uint8_t* heightHigh = input.Contiguous(1);
+            refusal = BitmapSizeRefusal(
+                run, std::int64_t{info.Width} | std::int64_t{widthHigh} << 24,
+                std::int64_t{info.Height} |
+                    (heightHigh != nullptr ? std::int64_t{*heightHigh} << 24 : 0));
+        }
         RejectLargeBitmap(run, refusal);
     }
     run.feedback.AppendLog(ResolutionXLine(info.Width));
@@ -128,7 +145,18 @@ void ReadPixelFormat(RunState& run) {
     run.feedback.AppendLog(ColourBitsLine(run.info.BitsPerPixel));
     run.Report.Kind = BmpKind(run.info.BitsPerPixel);
     if (run.info.BitsPerPixel != 24) {
-        RejectInput(run, kNot24BitBox, kInputFormatError, kNot24BitLine);
+        // Only a file too short to tell reaches here on the command line;
+        // it is refused as the decoder of every bitmap refuses it.
+        std::string box = kNot24BitBox;
+        if (run.options.SystemReasonText()) {
+            box = BmpHeaderRefusal(
+                run.infoHeaderSize,
+                static_cast<std::size_t>(std::max<std::int64_t>(input.KnownSize(), 0)));
+            if (box.empty()) {
+                box = kNot24BitReason;  // a file that changed meanwhile
+            }
+        }
+        RejectInput(run, box.c_str(), kInputFormatError, kNot24BitLine);
     }
     if (!run.FileError) {
         // Bytes 30 to 53, read whole before anything is decided, so that a
@@ -183,6 +211,9 @@ void ReadRow(RunState& run, std::int32_t row, EncodedPixel*& next) {
     }
     for (std::int32_t column = 1; column <= width; ++column) {
         if (input.AtEnd()) {
+            if (run.options.SystemReasonText()) {
+                feedback.ShowError(kEndsTooEarlyBox, kInputFormatError);
+            }
             feedback.AppendLog(UnexpectedEndLine(column, row));
             run.FileError = true;
             return;
@@ -196,6 +227,18 @@ void ReadRow(RunState& run, std::int32_t row, EncodedPixel*& next) {
 }
 
 }  // namespace
+
+bool RejectCutBitmap(RunState& run) {
+    if (run.input.Position() < 2) {
+        RejectInput(run, kNotABitmapBox, kInputFileError, kNotABitmapLine);
+        return false;
+    }
+    // A bitmap already refused keeps its one reason.
+    if (!run.FileError) {
+        RejectInput(run, kEndsTooEarlyBox, kInputFormatError, ErrorLine(kEndsTooEarlyBox).c_str());
+    }
+    return true;
+}
 
 void ReadPixels(RunState& run) {
     BitmapInfo& info = run.info;

@@ -122,17 +122,24 @@ std::uint8_t ScaleChannel(std::uint32_t value, int bits) {
     return static_cast<std::uint8_t>((value * std::uint64_t{510} + most) / (2 * most));
 }
 
+std::string BmpHeaderRefusal(std::uint32_t headerSize, std::size_t bytes) {
+    if (!KnownHeaderSize(headerSize)) {
+        return BmpHeaderSizeUnsupported(headerSize);
+    }
+    if (bytes < kFileHeaderBytes + headerSize) {
+        return kTruncatedBmpHeader;
+    }
+    return {};
+}
+
 std::string ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t fileSize,
                           BmpLayout& layout) {
     if (file.size() < kFileHeaderBytes + 4) {
         return kTruncatedBmpHeader;
     }
     const std::uint32_t headerSize = U32(file, 14);
-    if (!KnownHeaderSize(headerSize)) {
-        return BmpHeaderSizeUnsupported(headerSize);
-    }
-    if (file.size() < kFileHeaderBytes + headerSize) {
-        return kTruncatedBmpHeader;
+    if (std::string refusal = BmpHeaderRefusal(headerSize, file.size()); !refusal.empty()) {
+        return refusal;
     }
     const bool core = headerSize == 12;
     std::int64_t width = 0;

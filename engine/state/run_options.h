@@ -22,9 +22,10 @@ namespace kestrin {
 // words (an input that cannot be opened with the system's reason, an empty
 // one with "file is empty", a bitmap over the size limit with its size and
 // the limit; an output that cannot be created ends the run with an IoError
-// carrying the system's code, in either output type); and takes bitmaps as
-// large as pictures may be (kMaxPictureSide on a side, kMaxPicturePixels in
-// all), where the window keeps to its store of 413,000 pixels.
+// carrying the system's code, in either output type; a plain bitmap that ends
+// too early is passed over as any picture is, and an empty path gets a box of
+// its own); and takes bitmaps as large as pictures may be (kMaxPictureSide on a side,
+// kMaxPicturePixels in all), where the window keeps to its store of 413,000 pixels.
 struct PictureProfile {
     // The words for a system's error code (see native_file.h).
     std::function<std::string(int systemCode)> SystemReasonText;

@@ -141,6 +141,8 @@ struct RunState {
 
     // Bytes 10-13 of the current bitmap: where its pixel rows begin.
     std::int64_t pixelDataOffset = kPixelDataStart;
+    // Bytes 14-17: the size its information header claims.
+    std::uint32_t infoHeaderSize = 40;
 
     // What only the writer keeps (see write/writer_state.h).
     std::shared_ptr<WriterState> Writer;
