@@ -56,12 +56,12 @@ constexpr NamedValue<LvglColorDepth> kDepths[] = {{"8", LvglColorDepth::Depth8},
                                                   {"16swap", LvglColorDepth::Depth16Swap},
                                                   {"32", LvglColorDepth::Depth32}};
 
-// The engine's formats in its own order, the order in which they are named.
+// The engine's formats in the order of its table, the order in which they are named.
 const std::vector<PixelFormat>& PixelFormats() {
     static const std::vector<PixelFormat> formats = [] {
         std::vector<PixelFormat> all;
-        for (int i = 0; !PixelFormatName(static_cast<PixelFormat>(i)).empty(); ++i) {
-            all.push_back(static_cast<PixelFormat>(i));
+        for (const PixelFormatTraits& traits : kPixelFormats) {
+            all.push_back(traits.Format);
         }
         return all;
     }();
@@ -70,8 +70,8 @@ const std::vector<PixelFormat>& PixelFormats() {
 
 std::vector<std::string> PixelFormatNames() {
     std::vector<std::string> names;
-    for (PixelFormat format : PixelFormats()) {
-        names.emplace_back(PixelFormatName(format));
+    for (const PixelFormatTraits& traits : kPixelFormats) {
+        names.emplace_back(traits.Name);
     }
     return names;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -95,9 +97,10 @@ constexpr int IndexBits(PixelFormat format) {
 
 // The format for a name as the command line takes it ("rgb565", ...).
 std::optional<PixelFormat> PixelFormatNamed(std::string_view name);
-// Its name as the command line takes it.
+// Its name as the command line takes it; empty for a value that is no format.
 constexpr std::string_view PixelFormatName(PixelFormat format) {
-    return TraitsOf(format).Name;
+    const auto index = static_cast<std::size_t>(format);
+    return index < std::size(kPixelFormats) ? kPixelFormats[index].Name : std::string_view();
 }
 
 // Whether the reader has to keep the pixels in colour; otherwise it keeps
