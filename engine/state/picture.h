@@ -55,14 +55,22 @@ struct Picture {
     }
 };
 
-// The largest picture any decoder takes, checked from its header before a
-// pixel is decoded or memory is taken for it.
+// The largest converted bitmap: after --rotate and --resize, however large
+// the picture was.
 inline constexpr std::int32_t kMaxPictureSide = 16384;
 inline constexpr std::int64_t kMaxPicturePixels = 64'000'000;
 
+// The largest picture any decoder takes, checked from its header before a
+// pixel is decoded: a phone's photo or a panorama, which --resize makes a
+// bitmap within the limits above.
+inline constexpr std::int64_t kMaxSourceSide = 65535;
+inline constexpr std::int64_t kMaxSourcePixels = 1'000'000'000;
+
 // A picture file is read whole before it is decoded (but for an uncompressed
-// bitmap's rows); none of the sizes the decoders take comes near this.
+// bitmap's rows and the formats read as a stream); none of the sizes the
+// decoders take comes near this.
 inline constexpr std::int64_t kMostPictureFileBytes = std::int64_t{1} << 30;
+inline constexpr const char* kFileTooLargeToDecode = "file too large to decode";
 
 // Empty when a picture of this size may be decoded, else the reason it is refused.
 std::string PictureSizeRefusal(std::int64_t width, std::int64_t height);
