@@ -302,14 +302,19 @@ std::int32_t CountBitmaps(const RunOptions& options, std::span<const std::string
         std::int32_t frames = 1;
         try {
             InputFile input;
-            std::vector<std::uint8_t> file;
             const std::string readingPath =
                 options.ReadingPathFor && !path.empty() ? options.ReadingPathFor(path) : path;
-            if (!path.empty() && input.Open(readingPath) &&
-                input.ReadRest(file, kMostPictureFileBytes)) {
-                const std::span<const std::uint8_t> head(file.data(),
-                                                         std::min(file.size(), kHeadBytes));
-                if (const PictureDecoder* decoder = DecoderFor(head, options)) {
+            // Only an animation is read whole to be counted: a large still
+            // picture costs no memory before its turn.
+            if (!path.empty() && input.Open(readingPath)) {
+                const auto available = static_cast<std::size_t>(
+                    std::min<std::int64_t>(input.KnownSize(), kHeadBytes));
+                const std::uint8_t* head = input.Contiguous(available);
+                const PictureDecoder* decoder =
+                    head != nullptr ? DecoderFor({head, available}, options) : nullptr;
+                std::vector<std::uint8_t> file;
+                if (decoder != nullptr && decoder->HasFrames() &&
+                    input.ReadRest(file, kMostPictureFileBytes)) {
                     frames = std::max(1, decoder->CountFrames(file));
                 }
             }
