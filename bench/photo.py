@@ -2,8 +2,9 @@
 little noise, and an alpha that fades, so that neither the decoder nor the
 laying over is trivial. The same seed gives the same pixels.
 
-Usage: photo.py SEED [--rgba OUT.png] [--rgb OUT.png] [--jpeg OUT.jpg]
-(--rgb and --jpeg drop the alpha; the JPEG is written at quality 90.)
+Usage: photo.py SEED [--size WxH] [--rgba OUT.png] [--rgb OUT.png] [--jpeg OUT.jpg]
+(--rgb and --jpeg drop the alpha; the JPEG is written at quality 90, baseline;
+--size scales the picture bicubically, up to a large photo's size.)
 """
 import argparse
 import random
@@ -25,11 +26,15 @@ def photo(seed):
 
 parser = argparse.ArgumentParser()
 parser.add_argument("seed", type=int)
+parser.add_argument("--size")
 parser.add_argument("--rgba")
 parser.add_argument("--rgb")
 parser.add_argument("--jpeg")
 args = parser.parse_args()
 rgba = photo(args.seed)
+if args.size:
+    Image.MAX_IMAGE_PIXELS = None
+    rgba = rgba.resize(tuple(int(side) for side in args.size.split("x")), Image.BICUBIC)
 if args.rgba:
     rgba.save(args.rgba)
 if args.rgb:
