@@ -240,14 +240,12 @@ const PictureDecoder* PictureDecoderFor(RunState& run) {
 
 void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput) {
     if (&decoder == &BitmapDecoder()) {
-        Picture picture;
-        std::string description;
-        const std::string refusal = DecodeBitmapFile(run.input, picture, description);
-        if (!refusal.empty()) {
+        FittingRows rows(run);
+        if (const std::string refusal = DecodeBitmapRows(run.input, rows); !refusal.empty()) {
             RejectInput(run, refusal.c_str(), kInputFormatError, ("Error - " + refusal).c_str());
             return;
         }
-        ConvertFrame(run, picture, 0, 1, description, lastInput);
+        rows.Write(lastInput);
         return;
     }
     if (decoder.DecodesRows() && !(run.options.Picture.AllFrames && decoder.HasFrames())) {

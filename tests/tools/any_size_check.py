@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Pictures larger than a bitmap may be: a 20000 x 100 panorama and a
-9000 x 8000 picture (over 64,000,000 pixels) convert with --resize, each as
-PNG and JPEG, whose rows are fitted as they are decoded, with the bytes of
-the same pixels as a BMP, which is decoded whole first (a JPEG's pixels as
-djpeg gives them). Headers past 65,535 a side or 1,000,000,000 pixels are
-refused with their size before a pixel is decoded, and so is a preview that
---preview-scale would make larger than a bitmap.
+9000 x 8000 picture (over 64,000,000 pixels) convert with --resize. The
+panorama as PNG and BMP, whose rows are fitted as they are decoded, gives
+the bytes of the same pixels as a GIF, which is decoded and fitted whole;
+the large picture, each of its pixels a 10 x 10 block of a 900 x 800 one,
+gives the box filter's bytes of that small picture. A JPEG of each gives the
+bytes of its pixels as djpeg decodes them. Headers past 65,535 a side or
+1,000,000,000 pixels are refused with their size before a pixel is decoded,
+and so is a preview that --preview-scale would make larger than a bitmap.
 
 Usage: any_size_check.py KESTRIN_CONVERT"""
 
@@ -40,18 +42,18 @@ def converted(convert, where, args, picture, failures):
 
 
 def panorama():
-    """20000 x 100: a ramp across, stripes down, so that every column and row
-    differs from the next."""
+    """20000 x 100 in 256 colours: a ramp across, stripes down and noise, so
+    that every column and row differs from the next."""
     ramp = Image.linear_gradient("L").rotate(90).resize((20000, 100))
     stripes = Image.linear_gradient("L").resize((20000, 100), Image.NEAREST)
     noise = Image.effect_noise((20000, 100), 40)
-    return Image.merge("RGB", (ramp, stripes, noise))
+    return Image.merge("RGB", (ramp, stripes, noise)).quantize(256)
 
 
-def large_grey():
-    """9000 x 8000 grey: a smooth ramp with noise over it."""
-    ramp = Image.linear_gradient("L").resize((9000, 8000))
-    return Image.blend(ramp, Image.effect_noise((9000, 8000), 50), 0.3)
+def small_grey():
+    """900 x 800 grey: a smooth ramp with noise over it."""
+    ramp = Image.linear_gradient("L").resize((900, 800))
+    return Image.blend(ramp, Image.effect_noise((900, 800), 50), 0.3)
 
 
 def same_bytes(convert, where, name, pictures, option_sets, failures):
@@ -126,7 +128,8 @@ def main():
         wide = panorama()
         wide.save(os.path.join(where, "wide.png"))
         wide.save(os.path.join(where, "wide.bmp"))
-        wide.save(os.path.join(where, "wide.jpg"), quality=90)
+        wide.save(os.path.join(where, "wide.gif"))
+        wide.convert("RGB").save(os.path.join(where, "wide.jpg"), quality=90)
         djpeg_bmp(where, "wide.jpg", "wide-jpg.bmp")
         wide_options = [
             ["--resize", "320x240"],
@@ -135,11 +138,14 @@ def main():
             ["--resize", "320x240", "--fit", "cover", "--rotate", "270", "--flip", "v"],
             ["-f", "index8", "--dither", "floyd-steinberg", "--resize", "1000x"],
         ]
-        same_bytes(convert, where, "panorama", ["wide.bmp", "wide.png"], wide_options, failures)
+        same_bytes(convert, where, "panorama", ["wide.gif", "wide.png", "wide.bmp"], wide_options,
+                   failures)
         same_bytes(convert, where, "panorama JPEG", ["wide-jpg.bmp", "wide.jpg"], wide_options,
                    failures)
 
-        large = large_grey()
+        small = small_grey()
+        small.save(os.path.join(where, "small.png"))
+        large = small.resize((9000, 8000), Image.NEAREST)
         large.save(os.path.join(where, "large.png"), compress_level=1)
         large.save(os.path.join(where, "large.bmp"))
         large.save(os.path.join(where, "large.jpg"), quality=90)
@@ -149,8 +155,8 @@ def main():
             ["-f", "rgb565", "--resize", "320x240"],
             ["-f", "grey4", "--resize", "240x320", "--rotate", "90", "--fit", "cover"],
         ]
-        same_bytes(convert, where, "9000 x 8000", ["large.bmp", "large.png"], large_options,
-                   failures)
+        same_bytes(convert, where, "9000 x 8000", ["small.png", "large.png", "large.bmp"],
+                   large_options, failures)
         same_bytes(convert, where, "9000 x 8000 JPEG", ["large-jpg.bmp", "large.jpg"],
                    large_options, failures)
         # Without --resize it stays a picture too large for a bitmap.
