@@ -332,9 +332,8 @@ class SpngDecoder : public PictureDecoder {
     std::string Decode(std::span<const std::uint8_t> file, const DecodeRequest&,
                        std::string& description, const FrameSink& sink) const override {
         PngReading reading;
-        std::string refusal = reading.Open([file](spng_ctx* png) {
-            return spng_set_png_buffer(png, file.data(), file.size());
-        });
+        std::string refusal = reading.Open(
+            [file](spng_ctx* png) { return spng_set_png_buffer(png, file.data(), file.size()); });
         if (!refusal.empty()) {
             return refusal;
         }

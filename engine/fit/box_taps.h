@@ -44,7 +44,8 @@ struct Taps {
 
 // One source row's weighted sums for every kept column, four channels each.
 template <std::ptrdiff_t kStep>
-inline void RowSums(const std::uint8_t* row, std::ptrdiff_t step, const Taps& taps, std::int32_t* out) {
+inline void RowSums(const std::uint8_t* row, std::ptrdiff_t step, const Taps& taps,
+                    std::int32_t* out) {
     if constexpr (kStep != 0) {
         step = kStep;
     }

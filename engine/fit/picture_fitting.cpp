@@ -18,7 +18,8 @@ std::int64_t KeptAspect(std::int64_t side, std::int64_t other, std::int64_t to,
 
 }  // namespace
 
-ResizeWindow ResizeWindowFor(std::int64_t width, std::int64_t height, const PictureOptions& options) {
+ResizeWindow ResizeWindowFor(std::int64_t width, std::int64_t height,
+                             const PictureOptions& options) {
     ResizeWindow window;
     std::int64_t W = options.ResizeWidth;
     std::int64_t H = options.ResizeHeight;
@@ -58,7 +59,6 @@ ResizeWindow ResizeWindowFor(std::int64_t width, std::int64_t height, const Pict
     window.IntoY = static_cast<std::int32_t>((H - rows) / 2);
     return window;
 }
-
 
 std::pair<std::int64_t, std::int64_t> FittedSize(std::int64_t width, std::int64_t height,
                                                  const PictureOptions& options) {

@@ -1,10 +1,10 @@
 #include "fit/resize.h"
 
-#include "fit/box_taps.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "fit/box_taps.h"
 
 namespace kestrin {
 

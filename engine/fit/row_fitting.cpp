@@ -83,8 +83,8 @@ ViewAxes AxesOf(std::int64_t width, std::int64_t height, int orientation,
                 const PictureOptions& options, std::int64_t& viewWidth, std::int64_t& viewHeight) {
     const Axes shown = OrientationAxes(width, height, orientation);
     const bool sideways = orientation >= 5 && orientation <= 8;
-    const Axes view =
-        ViewOf(sideways ? height : width, sideways ? width : height, options, viewWidth, viewHeight);
+    const Axes view = ViewOf(sideways ? height : width, sideways ? width : height, options,
+                             viewWidth, viewHeight);
     // The view's steps in the shown picture, carried into the decoded rows.
     ViewAxes axes;
     axes.OriginX = shown.ox + view.ox * shown.cx + view.oy * shown.rx;
@@ -175,8 +175,8 @@ RowFitter::RowFitter(std::int32_t width, std::int32_t height, int orientation, b
             rowOf_[std::size_t(y)] =
                 (2 * (window_.Top + y) + 1) * viewHeight_ / (2 * window_.ScaledHeight);
         }
-        takers_ = turned_ ? NearestTakersOf(columnOf_, viewWidth_)
-                          : NearestTakersOf(rowOf_, viewHeight_);
+        takers_ =
+            turned_ ? NearestTakersOf(columnOf_, viewWidth_) : NearestTakersOf(rowOf_, viewHeight_);
         return;
     }
     mode_ = Mode::Box;
@@ -232,8 +232,7 @@ void RowFitter::NearestRow(const std::uint8_t* rgba, std::int64_t line) {
     for (std::size_t k = from; k < to; ++k) {
         const std::int32_t kept = takers_.Line[k];
         if (!turned_) {
-            std::uint8_t* out =
-                fitted_.Row(window_.IntoY + kept) + std::size_t(window_.IntoX) * 4;
+            std::uint8_t* out = fitted_.Row(window_.IntoY + kept) + std::size_t(window_.IntoX) * 4;
             for (const std::int64_t column : columnOf_) {
                 std::memcpy(out, first + column * axes_.ColumnX * 4, 4);
                 out += 4;

@@ -116,8 +116,7 @@ std::string DecodeBitmapRows(InputFile& input, PictureRowSink& rows) {
         layout.Channels[3].Bits > 0) {
         Picture picture;
         std::string description;
-        if (std::string refusal = DecodeBitmapFile(input, picture, description);
-            !refusal.empty()) {
+        if (std::string refusal = DecodeBitmapFile(input, picture, description); !refusal.empty()) {
             return refusal;
         }
         RowPictureShape shape;

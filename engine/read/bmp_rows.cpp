@@ -76,9 +76,9 @@ struct BmpRowDecoder::Scales {
 
 BmpRowDecoder::BmpRowDecoder(const BmpLayout& layout)
     : layout_(layout),
-      scales_(std::make_unique<Scales>(Scales{
-          {ChannelScale(layout.Channels[0]), ChannelScale(layout.Channels[1]),
-           ChannelScale(layout.Channels[2]), ChannelScale(layout.Channels[3])}})) {}
+      scales_(std::make_unique<Scales>(
+          Scales{{ChannelScale(layout.Channels[0]), ChannelScale(layout.Channels[1]),
+                  ChannelScale(layout.Channels[2]), ChannelScale(layout.Channels[3])}})) {}
 
 BmpRowDecoder::~BmpRowDecoder() = default;
 

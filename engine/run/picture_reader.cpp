@@ -305,8 +305,8 @@ std::int32_t CountBitmaps(const RunOptions& options, std::span<const std::string
             // Only an animation is read whole to be counted: a large still
             // picture costs no memory before its turn.
             if (!path.empty() && input.Open(readingPath)) {
-                const auto available = static_cast<std::size_t>(
-                    std::min<std::int64_t>(input.KnownSize(), kHeadBytes));
+                const auto available =
+                    static_cast<std::size_t>(std::min<std::int64_t>(input.KnownSize(), kHeadBytes));
                 const std::uint8_t* head = input.Contiguous(available);
                 const PictureDecoder* decoder =
                     head != nullptr ? DecoderFor({head, available}, options) : nullptr;

@@ -46,14 +46,34 @@ Picture Shown(const Picture& decoded, int orientation) {
             std::int32_t sx = x;
             std::int32_t sy = y;
             switch (orientation) {
-                case 2: sx = w - 1 - x; break;
-                case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-                case 4: sy = h - 1 - y; break;
-                case 5: sx = y; sy = x; break;
-                case 6: sx = y; sy = h - 1 - x; break;
-                case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-                case 8: sx = w - 1 - y; sy = x; break;
-                default: break;
+                case 2:
+                    sx = w - 1 - x;
+                    break;
+                case 3:
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    break;
+                case 4:
+                    sy = h - 1 - y;
+                    break;
+                case 5:
+                    sx = y;
+                    sy = x;
+                    break;
+                case 6:
+                    sx = y;
+                    sy = h - 1 - x;
+                    break;
+                case 7:
+                    sx = w - 1 - y;
+                    sy = h - 1 - x;
+                    break;
+                case 8:
+                    sx = w - 1 - y;
+                    sy = x;
+                    break;
+                default:
+                    break;
             }
             std::memcpy(shown.Row(y) + 4 * x, decoded.Row(sy) + 4 * sx, 4);
         }
@@ -117,10 +137,9 @@ TEST(RowFitting, GivesTheBytesOfFittingTheWholePicture) {
                 options.Background = 0x336699;
                 SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +
                              " orientation " + std::to_string(orientation) + " rotate " +
-                             std::to_string(g.rotate) + " resize " + std::to_string(g.width) +
-                             "x" + std::to_string(g.height) + " fit " +
-                             std::to_string(int(g.fit)) + " filter " +
-                             std::to_string(int(g.filter)));
+                             std::to_string(g.rotate) + " resize " + std::to_string(g.width) + "x" +
+                             std::to_string(g.height) + " fit " + std::to_string(int(g.fit)) +
+                             " filter " + std::to_string(int(g.filter)));
                 Picture whole = shown;
                 const Picture expected = FitPicture(std::move(whole), options);
                 const Picture rows = ByRows(decoded, orientation, options);
