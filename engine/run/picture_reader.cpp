@@ -129,7 +129,6 @@ void WriteFitted(RunState& run, Picture& fitted, bool lastBitmap) {
         }
         WriteBitmapComment(run);
     }
-    run.pixels.Reserve(fitted.PixelCount());
     if (IndexBits(run.Format) > 0) {
         IndexInto(fitted, run.Format, options, run.PicturePalette, run.pixels);
     } else {
