@@ -161,9 +161,10 @@ class TurboJpegDecoder : public PictureDecoder {
 
     bool DecodesRows() const override { return true; }
 
-    // A baseline JPEG is decoded a row at a time, and its EXIF orientation
-    // left to the fitting, so that only the file and the fitted picture are
-    // held; a progressive one needs every scan before its first row.
+    // A JPEG is decoded a row at a time, and its EXIF orientation left to the
+    // fitting, so that only the file and the fitted picture are held (and a
+    // progressive one's coefficients); without libjpeg's interface it is
+    // decoded whole.
     std::string DecodeRows(InputFile& input, PictureRowSink& rows) const override {
         std::vector<std::uint8_t> file;
         if (!input.ReadRest(file, kMostPictureFileBytes)) {
@@ -198,12 +199,12 @@ class TurboJpegDecoder : public PictureDecoder {
         if (!rows.Begin(shape, Describe(*header))) {
             return {};
         }
-        std::vector<std::uint8_t> row(std::size_t(shape.Width) * 4);
 #ifdef KESTRIN_HAVE_LIBJPEG
-        if (!header->Progressive) {
-            return DecodeScanlines(file, row.data(), rows);
-        }
-#endif
+        // A progressive JPEG's scans all come before its first row: libjpeg
+        // holds their coefficients, which take less than the picture would.
+        std::vector<std::uint8_t> row(std::size_t(shape.Width) * 4);
+        return DecodeScanlines(file, row.data(), rows);
+#else
         Picture picture;
         picture.Width = shape.Width;
         picture.Height = shape.Height;
@@ -216,6 +217,7 @@ class TurboJpegDecoder : public PictureDecoder {
             rows.Row(picture.Row(y));
         }
         return {};
+#endif
     }
 };
 
