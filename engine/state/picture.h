@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/native_file.h"
@@ -21,11 +24,24 @@ struct PixelAllocator {
     template <typename U>
     PixelAllocator(const PixelAllocator<U>&) noexcept {}
 
+    // Every byte comes zeroed (the system's large pages are), so that sizing
+    // a picture writes nothing: a header that claims a huge picture costs no
+    // memory before its pixels are decoded, and the file may run out first.
     T* allocate(std::size_t count) {
         if (count * sizeof(T) >= kLargeBytes) {
             return static_cast<T*>(native::AllocateLarge(count * sizeof(T)));
         }
-        return std::allocator<T>().allocate(count);
+        T* memory = std::allocator<T>().allocate(count);
+        std::memset(static_cast<void*>(memory), 0, count * sizeof(T));
+        return memory;
+    }
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
     void deallocate(T* memory, std::size_t count) noexcept {
         if (count * sizeof(T) >= kLargeBytes) {
