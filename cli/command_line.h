@@ -13,7 +13,7 @@ namespace kestrin::cli {
 // What the arguments ask for. Reading the list files and the environment is
 // left to the caller.
 struct CommandLine {
-    enum class Action { kConvert, kHelp, kVersion, kUsageError };
+    enum class Action { kConvert, kHelp, kListOptions, kVersion, kUsageError };
 
     Action action = Action::kConvert;
     std::string usageError;  // the reason, for kUsageError
@@ -41,8 +41,6 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(int argc, char* argv[]);
-
-extern const char* const kUsage;
 
 // The line that follows a usage error.
 extern const char* const kTryHelp;

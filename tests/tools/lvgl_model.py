@@ -597,11 +597,18 @@ def picture_photo(width, height):
               255) for x in range(width)] for y in range(height)]
 
 
+def tiled(tile, width, height):
+    """`tile` repeated over width x height: a display's size with few enough
+    colours that the exact grey model stays quick."""
+    return [[tile[y % len(tile)][x % len(tile[0])] for x in range(width)] for y in range(height)]
+
+
 class Pictures(dict):
     """The pictures by name; "NAME@WxH" is picture NAME at a display's size,
     made when first asked for."""
 
-    MAKERS = {"alpha": picture_alpha, "two": lambda w, h: picture_few(w, h, 2),
+    MAKERS = {"alpha": lambda w, h: tiled(picture_alpha(127, 67), w, h),
+              "two": lambda w, h: picture_few(w, h, 2),
               "four": lambda w, h: picture_few(w, h, 4),
               "sixteen": lambda w, h: picture_few(w, h, 16)}
 
