@@ -102,9 +102,12 @@ std::string DecodeScanlines(std::span<const std::uint8_t> file, std::uint8_t* ro
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW at = row;
+        JSAMPROW at = rows.RowInPlace();
+        if (at == nullptr) {
+            at = row;
+        }
         jpeg_read_scanlines(&info, &at, 1);
-        rows.Row(row);
+        rows.Row(at);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

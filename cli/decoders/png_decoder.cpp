@@ -274,15 +274,24 @@ class PngReading {
     // Row by row into `rows`, for a picture without Adam7 passes.
     std::string DecodeRows(PictureRowSink& rows) {
         std::vector<std::uint8_t> row(std::size_t(header_.width) * 4);
+        std::uint8_t* into = nullptr;
+        const auto intoFor = [&](std::uint32_t) {
+            into = rows.RowInPlace();
+            return into != nullptr ? into : (into = row.data());
+        };
         if (header_.color_type == SPNG_COLOR_TYPE_INDEXED || header_.bit_depth == 16) {
-            return DecodeThrough({[&row](std::uint32_t) { return row.data(); },
-                                  [&row, &rows](std::uint32_t) { rows.Row(row.data()); }});
+            return DecodeThrough({intoFor, [&into, &rows](std::uint32_t) { rows.Row(into); }});
         }
-        return Finish(ForEachScanline(context_.get(), header_, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS,
-                                      row, [&](std::uint32_t, std::uint32_t, std::uint32_t) {
-                                          rows.Row(row.data());
-                                          return 0;
-                                      }));
+        int error = spng_decode_image(context_.get(), nullptr, 0, SPNG_FMT_RGBA8,
+                                      SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+        while (error == 0) {
+            // The last row comes with SPNG_EOI.
+            error = spng_decode_row(context_.get(), intoFor(0), row.size());
+            if (error == 0 || error == SPNG_EOI) {
+                rows.Row(into);
+            }
+        }
+        return Finish(error == SPNG_EOI ? 0 : error);
     }
 
     // After the image, once the chunks up to IEND are read: whether the file

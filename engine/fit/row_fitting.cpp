@@ -205,12 +205,21 @@ void RowFitter::Row(const std::uint8_t* rgba) {
     }
 }
 
+std::uint8_t* RowFitter::NextRowInPlace() {
+    if (mode_ != Mode::Copy || turned_ || axes_.ColumnX != 1) {
+        return nullptr;
+    }
+    return fitted_.Row(static_cast<std::int32_t>((decodedRow_ - axes_.OriginY) / axes_.RowY));
+}
+
 void RowFitter::CopyRow(const std::uint8_t* rgba, std::int64_t line) {
     const std::uint8_t* first = rgba + axes_.OriginX * 4;
     if (!turned_) {
         std::uint8_t* out = fitted_.Row(static_cast<std::int32_t>(line));
         if (axes_.ColumnX == 1) {
-            std::memcpy(out, first, std::size_t(viewWidth_) * 4);
+            if (out != first) {
+                std::memcpy(out, first, std::size_t(viewWidth_) * 4);
+            }
             return;
         }
         const std::ptrdiff_t step = axes_.ColumnX * 4;

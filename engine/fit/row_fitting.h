@@ -42,6 +42,10 @@ class RowFitter {
     // The next decoded row, Width pixels of RGBA.
     void Row(const std::uint8_t* rgba);
 
+    // Where the next decoded row goes unchanged, when it does (no resize,
+    // no turn, no mirror across): there it may be decoded. Else nullptr.
+    std::uint8_t* NextRowInPlace();
+
     // The fitted picture, once every row has come.
     Picture Finish() { return std::move(fitted_); }
 

@@ -147,10 +147,14 @@ std::string DecodeBitmapRows(InputFile& input, PictureRowSink& rows) {
     std::vector<std::uint8_t> out(std::size_t(layout.Width) * 4);
     for (std::int32_t row = 0; row < layout.Height; ++row) {
         input.ReadInto(in.data(), in.size());
-        if (!decoder.Decode(in.data(), out.data())) {
+        std::uint8_t* into = rows.RowInPlace();
+        if (into == nullptr) {
+            into = out.data();
+        }
+        if (!decoder.Decode(in.data(), into)) {
             return kBmpIndexPastPalette;
         }
-        rows.Row(out.data());
+        rows.Row(into);
     }
     return {};
 }

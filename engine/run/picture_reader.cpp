@@ -190,6 +190,8 @@ class FittingRows final : public PictureRowSink {
         fitter_->Row(rgba);
     }
 
+    std::uint8_t* RowInPlace() override { return fitter_->NextRowInPlace(); }
+
     // After a decoding that succeeded: the picture's log lines and its way on.
     void Write(bool lastBitmap) {
         if (!fitter_) {

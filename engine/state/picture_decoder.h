@@ -41,6 +41,9 @@ class PictureRowSink {
     // The next decoded row, Width pixels of R, G, B and alpha, in the order
     // the rows are decoded. The sink may change the bytes.
     virtual void Row(std::uint8_t* rgba) = 0;
+    // Where the next row may be decoded so that it need not be copied (a
+    // picture kept as it is decoded), or nullptr: into the decoder's own row.
+    virtual std::uint8_t* RowInPlace() { return nullptr; }
 };
 
 // One picture format. The engine brings its own bitmap decoder; a front end
