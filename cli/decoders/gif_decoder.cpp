@@ -119,6 +119,10 @@ std::string WalkInto(std::span<const std::uint8_t> file, bool decodePixels, Fram
         return GifError(error);
     }
     std::string refusal = PictureSizeRefusal(gif->SWidth, gif->SHeight);
+    if (refusal.empty()) {
+        // Its frames are composed on a canvas of the screen's size.
+        refusal = HeldPictureRefusal("GIF", gif->SWidth, gif->SHeight);
+    }
     if (!refusal.empty()) {
         return refusal;
     }

@@ -142,6 +142,9 @@ class TurboJpegDecoder : public PictureDecoder {
             return "JPEG in CMYK/YCCK colours is not supported";
         }
         std::string refusal = PictureSizeRefusal(header->Width, header->Height);
+        if (refusal.empty()) {
+            refusal = HeldPictureRefusal("JPEG", header->Width, header->Height);
+        }
         if (!refusal.empty()) {
             return refusal;
         }
@@ -193,6 +196,18 @@ class TurboJpegDecoder : public PictureDecoder {
         if (std::string refusal = PictureSizeRefusal(header->Width, header->Height);
             !refusal.empty()) {
             return refusal;
+        }
+#ifdef KESTRIN_HAVE_LIBJPEG
+        // A progressive one's coefficients are held: 2 to 6 bytes a pixel.
+        const char* heldKind = header->Progressive ? "progressive JPEG" : nullptr;
+#else
+        const char* heldKind = "JPEG";
+#endif
+        if (heldKind != nullptr) {
+            if (std::string refusal = HeldPictureRefusal(heldKind, header->Width, header->Height);
+                !refusal.empty()) {
+                return refusal;
+            }
         }
         RowPictureShape shape;
         shape.Width = static_cast<std::int32_t>(header->Width);

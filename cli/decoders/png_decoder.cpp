@@ -347,6 +347,11 @@ class SpngDecoder : public PictureDecoder {
             return refusal;
         }
         reading.EndsComplete = [file] { return EndsComplete(file); };
+        if (refusal = HeldPictureRefusal(reading.Interlaced() ? "interlaced PNG" : "PNG",
+                                         reading.Shape().Width, reading.Shape().Height);
+            !refusal.empty()) {
+            return refusal;
+        }
         Picture picture = PictureOf(reading.Shape());
         if (refusal = reading.DecodeWhole(picture); !refusal.empty()) {
             return refusal;
@@ -375,6 +380,13 @@ class SpngDecoder : public PictureDecoder {
         }
         if (!refusal.empty()) {
             return refusal;
+        }
+        if (reading.Interlaced()) {
+            if (refusal = HeldPictureRefusal("interlaced PNG", reading.Shape().Width,
+                                             reading.Shape().Height);
+                !refusal.empty()) {
+                return refusal;
+            }
         }
         if (!rows.Begin(reading.Shape(), reading.Description())) {
             return {};

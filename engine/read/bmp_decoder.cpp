@@ -62,6 +62,10 @@ class BmpDecoder : public PictureDecoder {
         if (std::string refusal = ReadBmpLayout(file, layout); !refusal.empty()) {
             return refusal;
         }
+        if (std::string refusal = HeldPictureRefusal("BMP", layout.Width, layout.Height);
+            !refusal.empty()) {
+            return refusal;
+        }
         Picture picture;
         picture.Width = layout.Width;
         picture.Height = layout.Height;
@@ -114,6 +118,12 @@ std::string DecodeBitmapRows(InputFile& input, PictureRowSink& rows) {
     }
     if (layout.Encoding == BmpEncoding::Rle8 || layout.Encoding == BmpEncoding::Rle4 ||
         layout.Channels[3].Bits > 0) {
+        if (std::string refusal =
+                HeldPictureRefusal(layout.Channels[3].Bits > 0 ? "BMP with alpha" : "RLE BMP",
+                                   layout.Width, layout.Height);
+            !refusal.empty()) {
+            return refusal;
+        }
         Picture picture;
         std::string description;
         if (std::string refusal = DecodeBitmapFile(input, picture, description); !refusal.empty()) {

@@ -15,4 +15,13 @@ std::string PictureSizeRefusal(std::int64_t width, std::int64_t height) {
     return {};
 }
 
+std::string HeldPictureRefusal(const std::string& kind, std::int64_t width, std::int64_t height) {
+    if (width * height <= kMaxHeldPixels) {
+        return {};
+    }
+    return kind + " too large to decode whole: " + std::to_string(width) + " x " +
+           std::to_string(height) + " pixels (at most " + std::to_string(kMaxHeldPixels) +
+           " in all)";
+}
+
 }  // namespace kestrin

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,7 +88,15 @@ inline constexpr std::int64_t kMaxSourcePixels = 1'000'000'000;
 inline constexpr std::int64_t kMostPictureFileBytes = std::int64_t{1} << 30;
 inline constexpr const char* kFileTooLargeToDecode = "file too large to decode";
 
+// The largest picture decoded whole, where its format or library gives no
+// rows one by one: 4 bytes a pixel, a gigabyte, so that a header of a few
+// bytes cannot ask for more.
+inline constexpr std::int64_t kMaxHeldPixels = std::int64_t{1} << 28;
+
 // Empty when a picture of this size may be decoded, else the reason it is refused.
 std::string PictureSizeRefusal(std::int64_t width, std::int64_t height);
+
+// The same for a picture decoded whole; `kind` names it ("interlaced PNG").
+std::string HeldPictureRefusal(const std::string& kind, std::int64_t width, std::int64_t height);
 
 }  // namespace kestrin

@@ -7,7 +7,8 @@ the large picture, each of its pixels a 10 x 10 block of a 900 x 800 one,
 gives the box filter's bytes of that small picture. A JPEG of each gives the
 bytes of its pixels as djpeg decodes them. Headers past 65,535 a side or
 1,000,000,000 pixels are refused with their size before a pixel is decoded,
-and so is a preview that --preview-scale would make larger than a bitmap.
+as are pictures of the formats decoded whole past a gigabyte of pixels, and
+a preview that --preview-scale would make larger than a bitmap.
 
 Usage: any_size_check.py KESTRIN_CONVERT"""
 
@@ -76,13 +77,13 @@ def png_chunk(kind, data):
         ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def png_header_only(width, height):
+def png_header_only(width, height, interlaced=0):
     return (b"\x89PNG\r\n\x1a\n" +
-            png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+            png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, interlaced)))
 
 
-def jpeg_header_only(width, height):
-    sof = b"\xFF\xC0" + struct.pack(">HBHHB", 17, 8, height, width, 3) + \
+def jpeg_header_only(width, height, marker=0xC0):
+    sof = bytes((0xFF, marker)) + struct.pack(">HBHHB", 17, 8, height, width, 3) + \
         b"\x01\x22\x00\x02\x11\x01\x03\x11\x01"
     return b"\xFF\xD8" + sof + b"\xFF\xD9"
 
@@ -98,11 +99,21 @@ def refusals(convert, where, failures):
         ("many.jpg", jpeg_header_only(65535, 65535), "65535 x 65535"),
         ("many.gif", gif_header_only(65535, 65535), "65535 x 65535"),
     ]
-    for name, data, size in headers:
+    # Formats decoded whole stop at a gigabyte of pixels.
+    held = "(at most 268435456 in all)"
+    headers = [(n, d, f"picture too large: {s} pixels {LIMIT}") for n, d, s in headers] + [
+        ("interlaced.png", png_header_only(40000, 25000, 1),
+         f"interlaced PNG too large to decode whole: 40000 x 25000 pixels {held}"),
+        ("progressive.jpg", jpeg_header_only(30000, 10000, 0xC2),
+         f"progressive JPEG too large to decode whole: 30000 x 10000 pixels {held}"),
+        ("screen.gif", gif_header_only(30000, 10000),
+         f"GIF too large to decode whole: 30000 x 10000 pixels {held}"),
+    ]
+    for name, data, reason in headers:
         with open(os.path.join(where, name), "wb") as f:
             f.write(data)
         result = run(convert, where, ["-q", "--resize", "320x240", "-o", "out.h", name])
-        expected = f"kestrin-convert: {name}: picture too large: {size} pixels {LIMIT}\n"
+        expected = f"kestrin-convert: {name}: {reason}\n"
         if result.returncode != 1 or result.stderr != expected:
             failures.append(f"{name}: exit {result.returncode}, stderr {result.stderr!r}, "
                             f"expected {expected!r}")
