@@ -122,6 +122,7 @@ IoError SystemError(int code, std::string path) {
     return IoError::FromErrno(code, std::move(path));
 }
 
+#if !KESTRIN_CHECKED_MEMORY
 namespace {
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
@@ -131,6 +132,7 @@ std::size_t InLargePages(std::size_t bytes) {
 }
 
 }  // namespace
+#endif
 
 void* AllocateLarge(std::size_t bytes) {
 #if KESTRIN_CHECKED_MEMORY
