@@ -8,10 +8,19 @@ std::string PictureSizeRefusal(std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0) {
         return NoPixelsReason(width, height);
     }
-    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
-        return TooLargeReason("picture", width, height, kMaxPictureSide, kMaxPicturePixels);
+    if (width > kMaxSourceSide || height > kMaxSourceSide || width * height > kMaxSourcePixels) {
+        return TooLargeReason("picture", width, height, kMaxSourceSide, kMaxSourcePixels);
     }
     return {};
+}
+
+std::string HeldPictureRefusal(const std::string& kind, std::int64_t width, std::int64_t height) {
+    if (width * height <= kMaxHeldPixels) {
+        return {};
+    }
+    return kind + " too large to decode whole: " + std::to_string(width) + " x " +
+           std::to_string(height) + " pixels (at most " + std::to_string(kMaxHeldPixels) +
+           " in all)";
 }
 
 }  // namespace kestrin

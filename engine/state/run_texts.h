@@ -90,7 +90,7 @@ inline constexpr const char* kLargerThanFirstLine =
     "Error - Bitmap must not be larger than the first bitmap !";
 inline constexpr const char* kFileTooLargeBox = "Error - File too large !";
 inline constexpr const char* kFileTooLargeLine = "Error - File must not exceed 16777216 bytes !";
-inline constexpr const char* kTooLargeToDecodeBox = "file too large to decode";
+// The log line of kFileTooLargeToDecode (state/picture.h).
 inline constexpr const char* kTooLargeToDecodeLine = "Error - File too large !";
 inline constexpr const char* kNoLz4Box = "no LZ4 compressor in this build";
 inline constexpr const char* kNoLz4Line = "Error - no LZ4 compressor in this build !";
