@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -429,6 +430,16 @@ std::string CombinationError(CommandLine& line, const Given& given) {
 
 }  // namespace
 
+std::vector<LongOptionName> LongOptionNames() {
+    std::vector<LongOptionName> names;
+    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+        const bool letter = o->val < 0x100 && std::isalpha(o->val) != 0;
+        names.push_back(
+            {o->name, o->has_arg != no_argument, letter ? static_cast<char>(o->val) : '\0'});
+    }
+    return names;
+}
+
 CommandLine ParseCommandLine(int argc, char* argv[]) {
     CommandLine line;
     Given given;
@@ -454,7 +465,10 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
     static constexpr std::pair<const char*, PixelFormat> kPaletteFormats[] = {
         {"rgb565", PixelFormat::Rgb565}, {"rgb888", PixelFormat::Rgb888}};
     opterr = 0;
-    optind = 1;
+    // 0, not 1: getopt then also forgets where it stood inside a cluster of
+    // short options that an earlier parse left ("-hb" stops at h), which
+    // would otherwise be read on from that parse's freed arguments.
+    optind = 0;
     for (;;) {
         const int option = getopt_long(argc, argv, ":bHmcf:o:n:kqhV", kLongOptions, nullptr);
         if (option == -1) {

@@ -42,6 +42,18 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(int argc, char* argv[]);
 
+// A long option as the parser takes it, with the letter of its short form
+// (0: none).
+struct LongOptionName {
+    const char* name;
+    bool takesArgument;
+    char shortName;
+};
+
+// Every long option the parser knows, in its table's order: the fuzzer picks
+// its arguments from these, so that a new option is tried without a change there.
+std::vector<LongOptionName> LongOptionNames();
+
 extern const char* const kUsage;
 
 // The line that follows a usage error.
