@@ -127,9 +127,37 @@ std::vector<std::string> ErrorLines(std::string text) {
 
 const std::string kTryHelpLine = "Try 'kestrin-convert --help' for more information.";
 
-std::string Check(const CommandLinePlan& plan, int status, const Capture& error,
-                  const std::map<std::string, std::uintmax_t>& before,
-                  const std::map<std::string, std::uintmax_t>& after) {
+// One run of the program: what it was given and what it did.
+struct Run {
+    std::vector<std::string> arguments;  // argv[0] on
+    int status = 0;
+    Capture output;
+    Capture error;
+    std::map<std::string, std::uintmax_t> before;  // the folder, before and after
+    std::map<std::string, std::uintmax_t> after;
+
+    std::string Command() const {
+        std::string command;
+        for (const std::string& argument : arguments) {
+            command += " '" + argument + "'";
+        }
+        return command;
+    }
+    std::vector<std::string> Made() const {
+        std::vector<std::string> made;
+        for (const auto& [path, size] : after) {
+            if (!before.contains(path)) {
+                made.push_back(path);
+            }
+        }
+        return made;
+    }
+};
+
+std::string Check(const CommandLinePlan& plan, const Run& run) {
+    const int status = run.status;
+    const Capture& error = run.error;
+    const auto& after = run.after;
     if (status != 0 && status != 1 && status != 2 && status != 64) {
         return "exit status " + std::to_string(status);
     }
@@ -152,12 +180,7 @@ std::string Check(const CommandLinePlan& plan, int status, const Capture& error,
             return "a temporary file left behind: " + path;
         }
     }
-    std::vector<std::string> made;
-    for (const auto& [path, size] : after) {
-        if (!before.contains(path)) {
-            made.push_back(path);
-        }
-    }
+    const std::vector<std::string> made = run.Made();
     if ((status == 64 || plan.dryRun || plan.helpOrVersion) && !made.empty()) {
         return "a file made by a run that writes none: " + made.front();
     }
@@ -173,12 +196,24 @@ std::string Check(const CommandLinePlan& plan, int status, const Capture& error,
     return {};
 }
 
+// What a dry run said it would write, in bytes; -1 where it said nothing would be.
+long long BytesForeseen(const std::string& log) {
+    const std::string tail = " bytes would be written\n";
+    const std::size_t end = log.rfind(tail);
+    if (end == std::string::npos) {
+        return -1;
+    }
+    const std::size_t start = log.rfind(' ', end - 1);
+    return std::stoll(log.substr(start + 1, end - start - 1));
+}
+
 }  // namespace
 
-std::string RunCommandLine(const std::uint8_t* data, std::size_t size) {
-    Process& process = TheProcess();
-    const CommandLinePlan plan = PlanOf(data, size);
+namespace {
 
+// Runs the program over the plan's files, made anew, with `arguments` after argv[0].
+Run Execute(const CommandLinePlan& plan, const std::vector<std::string>& arguments) {
+    Process& process = TheProcess();
     Empty(process.folder);
     for (const auto& [path, bytes] : plan.files) {
         std::error_code error;
@@ -205,27 +240,27 @@ std::string RunCommandLine(const std::uint8_t* data, std::size_t size) {
         ::unsetenv("SOURCE_DATE_EPOCH");
     }
 
-    std::vector<std::string> arguments = {"kestrin-convert"};
-    arguments.insert(arguments.end(), plan.arguments.begin(), plan.arguments.end());
+    Run run;
+    run.arguments = {"kestrin-convert"};
+    run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> copies = run.arguments;
     std::vector<char*> argv;
-    for (std::string& argument : arguments) {
+    for (std::string& argument : copies) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
 
-    const auto before = Listing(process.folder);
-    Capture output;
-    output.fails = plan.standardOutputFails;
-    Capture error;
+    run.before = Listing(process.folder);
+    run.output.fails = plan.standardOutputFails;
     std::FILE* const savedOutput = stdout;
     std::FILE* const savedError = stderr;
-    stdout = Open(output);
-    stderr = Open(error);
+    stdout = Open(run.output);
+    stderr = Open(run.error);
     if (::chdir(process.folder.c_str()) != 0) {
         std::abort();
     }
-    const int status = RunKestrinConvert(static_cast<int>(arguments.size()), argv.data());
-    if (!output.closed) {
+    run.status = RunKestrinConvert(static_cast<int>(copies.size()), argv.data());
+    if (!run.output.closed) {
         std::fclose(stdout);
     }
     std::fclose(stderr);
@@ -238,22 +273,55 @@ std::string RunCommandLine(const std::uint8_t* data, std::size_t size) {
     if (::fchdir(process.workingFolder) != 0) {
         std::abort();
     }
-    const auto after = Listing(process.folder);
-
-    std::string problem = Check(plan, status, error, before, after);
-    std::string command;
-    for (const std::string& argument : arguments) {
-        command += " '" + argument + "'";
-    }
+    run.after = Listing(process.folder);
     // To see what an input runs: KESTRIN_FUZZ_SHOW=1 kestrin_fuzz_command_line FILE
     if (std::getenv("KESTRIN_FUZZ_SHOW") != nullptr) {
-        std::fprintf(stderr, "command:%s\nexit %d\nstderr:\n%s", command.c_str(), status,
-                     error.text.c_str());
+        std::fprintf(stderr, "command:%s\nexit %d\nstderr:\n%s", run.Command().c_str(), run.status,
+                     run.error.text.c_str());
     }
+    return run;
+}
+
+// A dry run that succeeded foretells the bytes that the same run writes.
+std::string CheckForeseen(const CommandLinePlan& plan, const Run& dry) {
+    const long long foreseen = BytesForeseen(dry.output.text);
+    const Run real = Execute(plan, plan.argumentsWithoutDryRun);
+    if (real.status != 0) {
+        return "the dry run succeeded, the run itself ended with exit " +
+               std::to_string(real.status) + "\n  command:" + real.Command() + "\n  stderr:\n" +
+               real.error.text;
+    }
+    long long written = -1;
+    if (plan.outputToStandardOutput) {
+        written = static_cast<long long>(real.output.text.size());
+    } else {
+        for (const std::string& path : real.Made()) {
+            if (path != plan.previewPath) {
+                written = static_cast<long long>(real.after.at(path));
+            }
+        }
+    }
+    if (written != foreseen) {
+        return "a dry run foresaw " + std::to_string(foreseen) + " bytes, the run wrote " +
+               std::to_string(written) + "\n  command:" + real.Command();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string RunCommandLine(const std::uint8_t* data, std::size_t size) {
+    const CommandLinePlan plan = PlanOf(data, size);
+    const Run run = Execute(plan, plan.arguments);
+    std::string problem = Check(plan, run);
     if (!problem.empty()) {
-        problem += "\n  command:" + command + "\n  stderr:\n" + error.text;
+        return problem + "\n  command:" + run.Command() + "\n  stderr:\n" + run.error.text;
     }
-    return problem;
+    if (plan.dryRun && run.status == 0 && !plan.helpOrVersion &&
+        !plan.argumentsWithoutDryRun.empty()) {
+        return CheckForeseen(plan, run);
+    }
+    return {};
 }
 
 }  // namespace kestrin::fuzzing

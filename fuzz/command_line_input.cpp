@@ -219,7 +219,8 @@ std::string TakeString(const std::uint8_t* data, std::size_t size, std::size_t& 
 // Until LVGL images over 413,000 pixels are mended, LVGL runs stay below:
 // a resize over the cap, or one that keeps the aspect, becomes 160x160, and
 // one is added where none was asked for (RAW formats take no resize).
-void CapLvglSize(std::vector<std::string>& arguments) {
+// Returns the arguments it put in front.
+std::size_t CapLvglSize(std::vector<std::string>& arguments) {
     bool lvgl = false;
     bool raw = false;
     for (const std::string& argument : arguments) {
@@ -228,7 +229,7 @@ void CapLvglSize(std::vector<std::string>& arguments) {
               argument.find("raw") != std::string::npos;
     }
     if (!lvgl) {
-        return;
+        return 0;
     }
     bool resized = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -252,7 +253,9 @@ void CapLvglSize(std::vector<std::string>& arguments) {
     }
     if (!raw && !resized) {
         arguments.insert(arguments.begin(), {"--resize", "160x160"});
+        return 2;
     }
+    return 0;
 }
 
 }  // namespace
@@ -283,7 +286,8 @@ CommandLinePlan PlanOf(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> extraFiles;
     std::string listVia;  // "list.txt" or "-": the later pictures are listed there
     std::string lastOutput;
-    bool lastIsFlagCluster = false;  // the last argument is short flags: -b, -bq
+    bool lastIsFlagCluster = false;
+    std::vector<std::size_t> dryRunAt;  // the last argument is short flags: -b, -bq
     const std::size_t kinds = options.size() + kPseudoCount;
     std::size_t at = 0;
     while (at + 3 <= choicesEnd) {
@@ -392,10 +396,13 @@ CommandLinePlan PlanOf(const std::uint8_t* data, std::size_t size) {
         }
         if (name == "dry-run") {
             plan.dryRun = true;
+            dryRunAt.push_back(plan.arguments.size() - 1);
         } else if (name == "help" || name == "version") {
             plan.helpOrVersion = true;
         } else if (name == "output") {
             lastOutput = value;
+        } else if (name == "preview") {
+            plan.previewPath = value;
         } else if (name == "files-from" && (value == "list.txt" || value == "-")) {
             listVia = value;
         }
@@ -445,7 +452,13 @@ CommandLinePlan PlanOf(const std::uint8_t* data, std::size_t size) {
         lastOutput == "-" ||
         (lastOutput.empty() && !fileArguments.empty() && fileArguments.front() == "-");
     plan.arguments.insert(plan.arguments.end(), fileArguments.begin(), fileArguments.end());
-    CapLvglSize(plan.arguments);
+    const std::size_t inFront = CapLvglSize(plan.arguments);
+    for (std::size_t i = 0; i < plan.arguments.size(); ++i) {
+        if (std::find(dryRunAt.begin(), dryRunAt.end(), i - inFront) == dryRunAt.end() ||
+            i < inFront) {
+            plan.argumentsWithoutDryRun.push_back(plan.arguments[i]);
+        }
+    }
     return plan;
 }
 

@@ -32,6 +32,8 @@ struct CommandLinePlan {
 
     // What the run was told, as the parser takes it, for the checks.
     bool dryRun = false;
+    std::vector<std::string> argumentsWithoutDryRun;  // the same run for real
+    std::string previewPath;                          // the last --preview
     bool helpOrVersion = false;
     bool outputToStandardOutput = false;
 };
