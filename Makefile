@@ -141,7 +141,8 @@ fuzz:
 	  || exit 1; \
 	done
 	rm -rf $(FUZZ_BUILD_DIR)/command-line/seeds
-	$(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_command_line_seeds fuzz/seeds $(FUZZ_BUILD_DIR)/command-line/seeds
+	$(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_command_line_seeds $(FUZZ_BUILD_DIR)/command-line/seeds \
+	  fuzz/seeds $(FUZZ_BUILD_DIR)/seeds
 	mkdir -p $(FUZZ_BUILD_DIR)/command-line/corpus
 	cat fuzz/picture.dict fuzz/command_line.dict > $(FUZZ_BUILD_DIR)/command-line/tokens.dict
 	$(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_command_line -max_total_time=$(FUZZ_SECONDS) \

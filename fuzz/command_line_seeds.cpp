@@ -1,5 +1,6 @@
 #include "command_line_seeds.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,8 +23,8 @@ std::string Read(const std::filesystem::path& path) {
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
-    const std::string& pictureSeeds) {
-    const std::filesystem::path folder(pictureSeeds);
+    const std::vector<std::string>& pictureFolders) {
+    const std::filesystem::path folder(pictureFolders.front());
     const std::string rgba = Read(folder / "rgba.png");
     const std::string palette = Read(folder / "palette_trns.png");
     const std::string jpeg = Read(folder / "baseline.jpg");
@@ -106,8 +107,36 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
     add("file-bytes-two", {"--format", "file", "--binary"}, {jpeg, plain});
     add("help", {"--help"}, {});
     add("version", {"--version"}, {});
+    add("oriented-jpeg", {"--format", "rgb565"}, {Read(folder / "oriented.jpg")});
+    add("atkinson-index", {"--format", "index2", "--dither", "atkinson", "--resize", "9x"}, {jpeg});
+    add("atkinson-grey2", {"--format", "grey2", "--dither", "atkinson"}, {palette});
+    add("style-c-sizes", {"--format", "rgb332", "--style", "c"}, {jpeg, rgba, plain});
+    add("style-each-sizes", {"--format", "mono1", "--style", "each", "--frames", "all"},
+        {gif, plain});
     add("closed-stdin", {"@stdin-closed", "--files-from", "-"}, {jpeg});
     add("stdout-fails", {"@stdout-fails"}, {plain});
+
+    // Every picture of the folders, each under one of these in turn.
+    const std::vector<std::vector<std::string>> ways = {
+        {},
+        {"--format", "rgb565", "--dither", "floyd-steinberg"},
+        {"--lvgl", "9", "--cf", "ARGB8888", "--compress", "rle"},
+        {"--format", "index4", "--dither", "atkinson"},
+        {"--format", "alpha8", "--rotate", "270", "--binary"},
+        {"--lvgl", "8", "--frames", "all"},
+        {"--format", "grey4", "--resize", "7x5", "--fit", "cover"},
+    };
+    std::size_t way = 0;
+    for (const std::string& pictureFolder : pictureFolders) {
+        std::vector<std::filesystem::path> paths;
+        for (const auto& entry : std::filesystem::directory_iterator(pictureFolder)) {
+            paths.push_back(entry.path());
+        }
+        std::sort(paths.begin(), paths.end());
+        for (const auto& path : paths) {
+            add("picture-" + path.filename().string(), ways[way++ % ways.size()], {Read(path)});
+        }
+    }
     return seeds;
 }
 

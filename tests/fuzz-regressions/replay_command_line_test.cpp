@@ -38,7 +38,7 @@ std::vector<Input> Inputs() {
         inputs.push_back({"finding_" + path.filename().string(),
                           std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
     }
-    for (auto& [name, bytes] : kestrin::fuzzing::CommandLineSeeds(KESTRIN_FUZZ_PICTURE_SEEDS)) {
+    for (auto& [name, bytes] : kestrin::fuzzing::CommandLineSeeds({KESTRIN_FUZZ_PICTURE_SEEDS})) {
         inputs.push_back({"seed_" + name, std::move(bytes)});
     }
     return inputs;
