@@ -184,9 +184,22 @@ std::string Check(const CommandLinePlan& plan, const Run& run) {
     if ((status == 64 || plan.dryRun || plan.helpOrVersion) && !made.empty()) {
         return "a file made by a run that writes none: " + made.front();
     }
+    bool keptReplaced = false;
+    for (const char* kept : kKeptFiles) {
+        keptReplaced =
+            keptReplaced || kestrin::testing::ReadFile(TheProcess().folder / kept) != kKeptContent;
+    }
     if (status == 0 && !plan.dryRun && !plan.helpOrVersion && !plan.outputToStandardOutput &&
-        made.empty()) {
+        made.empty() && !keptReplaced) {
         return "a run that succeeded without an output file";
+    }
+    // A run that fails leaves the files it would have replaced as they were.
+    const bool replaces = status == 0 || (status == 1 && plan.keepGoing);
+    if ((!replaces || plan.dryRun || plan.helpOrVersion) && keptReplaced) {
+        return "a run that writes nothing replaced a file that stood there";
+    }
+    if (!fs::is_symlink(TheProcess().folder / "link.h")) {
+        return "the link link.h is no longer a link";
     }
     for (const std::string& path : made) {
         if (path.ends_with(".png") && after.at(path) < 8) {
@@ -223,6 +236,10 @@ Run Execute(const CommandLinePlan& plan, const std::vector<std::string>& argumen
         }
         fs::create_directories((process.folder / path).parent_path(), error);
         std::ofstream(process.folder / path, std::ios::binary) << bytes;
+    }
+    for (const auto& [link, target] : plan.links) {
+        std::error_code error;
+        fs::create_symlink(target, process.folder / link, error);
     }
     const fs::path inputPath = process.scratch.Path() / "standard-input";
     std::ofstream(inputPath, std::ios::binary) << plan.standardInput;

@@ -91,7 +91,7 @@ const std::map<std::string, std::vector<std::string>>& ValuesByOption() {
         {"format", Joined(PixelFormatNames(), {"RGB565", "Index4", "index3", "rgb", ""})},
         {"output",
          {"out.h", "out.c", "out.bin", "-", "dir", "dir/out.dat", "missing/out.h", "/dev/full",
-          "pic0.png", "preview.png", ""}},
+          "pic0.png", "preview.png", "", "kept.h", "link.h"}},
         {"array-name", {"img", "_x1", "Logo2", "int", "1abc", "a-b", "", "bitmaps"}},
         {"files-from", {"list.txt", "-", "missing.txt", "dir", "empty.txt", "/dev/null", ""}},
         {"background", {"000000", "#ffffff", "12ab9F", "fff", "#1234567", "gggggg", ""}},
@@ -108,7 +108,7 @@ const std::map<std::string, std::vector<std::string>>& ValuesByOption() {
          {"none", "floyd-steinberg", "atkinson", "bayer4", "bayer8", "Bayer8", "fs", "bayer2"}},
         {"preview",
          {"preview.png", "dir", "dir/p.png", "missing/p.png", "/dev/full", "-", "", "out.h",
-          "pic0.png"}},
+          "pic0.png", "kept.png"}},
         {"preview-scale", {"1", "2", "3", "16", "17", "0", "x"}},
         {"bit-order", {"msb", "lsb", "MSB", "mid"}},
         {"style", {"arduino", "c", "each", "xbm", "XBM", "java"}},
@@ -399,6 +399,8 @@ CommandLinePlan PlanOf(const std::uint8_t* data, std::size_t size) {
             dryRunAt.push_back(plan.arguments.size() - 1);
         } else if (name == "help" || name == "version") {
             plan.helpOrVersion = true;
+        } else if (name == "keep-going") {
+            plan.keepGoing = true;
         } else if (name == "output") {
             lastOutput = value;
         } else if (name == "preview") {
@@ -411,6 +413,10 @@ CommandLinePlan PlanOf(const std::uint8_t* data, std::size_t size) {
     plan.files.emplace_back("sub/", "");
     plan.files.emplace_back("empty.png", "");
     plan.files.emplace_back("empty.txt", "");
+    for (const std::string& kept : kKeptFiles) {
+        plan.files.emplace_back(kept, kKeptContent);
+    }
+    plan.links.emplace_back("link.h", "dir/linked.h");
     std::vector<std::string> names;
     for (std::size_t n = 0; n < pictures.size(); ++n) {
         names.push_back(PictureName(naming, n, pictures[n]));

@@ -25,6 +25,8 @@ struct CommandLinePlan {
     // Files to make in the scratch folder, by relative path; a path ending in
     // '/' is a folder.
     std::vector<std::pair<std::string, std::string>> files;
+    // Symbolic links to make there, each with the path it points to.
+    std::vector<std::pair<std::string, std::string>> links;
     std::string standardInput;
     bool standardInputClosed = false;
     bool standardOutputFails = false;
@@ -32,11 +34,17 @@ struct CommandLinePlan {
 
     // What the run was told, as the parser takes it, for the checks.
     bool dryRun = false;
+    bool keepGoing = false;
     std::vector<std::string> argumentsWithoutDryRun;  // the same run for real
     std::string previewPath;                          // the last --preview
     bool helpOrVersion = false;
     bool outputToStandardOutput = false;
 };
+
+// Files that stand where the run may write: each holds kKeptContent until a
+// run replaces it ("link.h" points to the last).
+inline constexpr const char* kKeptFiles[] = {"kept.h", "kept.png", "dir/linked.h"};
+inline constexpr std::string_view kKeptContent = "kept\n";
 
 inline constexpr std::string_view kPictureSeparator = "#KESTRIN-PICTURE#";
 

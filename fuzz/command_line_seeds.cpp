@@ -113,6 +113,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
     add("style-c-sizes", {"--format", "rgb332", "--style", "c"}, {jpeg, rgba, plain});
     add("style-each-sizes", {"--format", "mono1", "--style", "each", "--frames", "all"},
         {gif, plain});
+    add("replace-kept", {"--output", "kept.h", "--preview", "kept.png"}, {plain});
+    add("through-link", {"--output", "link.h", "--binary"}, {jpeg});
+    add("failed-keeps", {"--output", "kept.h", "@file", "missing.png"}, {plain});
     add("closed-stdin", {"@stdin-closed", "--files-from", "-"}, {jpeg});
     add("stdout-fails", {"@stdout-fails"}, {plain});
 
