@@ -36,16 +36,22 @@ extern "C" void RemoveTemporaryAndEnd(int signal) {
 }
 
 // Registers the handler for the signals that end a build, unless the caller
-// chose to ignore one (nohup, say).
+// chose to ignore one (nohup, say), and for a crash, unless something else
+// (a sanitizer, a debugger's helper) already handles it: the program then
+// ends as it would have, with its core, but leaves no temporary file.
 void HandleEndingSignals() {
     static bool handled = false;
     if (handled) {
         return;
     }
     handled = true;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        const bool crash =
+            signal != SIGINT && signal != SIGTERM && signal != SIGHUP && signal != SIGQUIT;
         struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN &&
+            (!crash || ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL))) {
             struct sigaction action {};
             action.sa_handler = RemoveTemporaryAndEnd;
             sigemptyset(&action.sa_mask);

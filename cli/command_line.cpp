@@ -3,176 +3,23 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "array_name.h"
+#include "option_table.h"
 #include "option_values.h"
-#include "state/picture.h"
 
 namespace kestrin::cli {
-
-const char* const kUsage =
-    "Usage: kestrin-convert [OPTION]... FILE...\n"
-    "  or:  kestrin-convert [OPTION]... --files-from LIST [FILE]...\n"
-    "Converts pictures (BMP, PNG, JPEG, GIF) into one C header or raw binary file, named\n"
-    "after the first FILE. FILE '-' is standard input (once; named stdin, and with\n"
-    "no -o the output goes to standard output).\n"
-    "\n"
-    "Output:\n"
-    "  -b, --binary           raw binary output (.dat)\n"
-    "  -H, --header           C header output (.h) [default]\n"
-    "  -o, --output FILE      write the output to FILE ('-': standard output, no log);\n"
-    "                         never one of the inputs\n"
-    "  -n, --array-name NAME  the header's array name (a C identifier) [bitmaps]\n"
-    "      --style STYLE      the header's code: arduino [default], c, each or xbm\n"
-    "      --words            --style c or each with rgb565: uint16_t elements\n"
-    "Pixels:\n"
-    "  -m, --mono             one grey byte per pixel (--format grey8)\n"
-    "  -c, --color            R, G, B bytes per pixel (--format rgb888) [default]\n"
-    "  -f, --format FORMAT    the bytes of a pixel, FORMAT one of:\n"
-    "                           rgb888    3 bytes: red, green, blue [default]\n"
-    "                           grey8     1 byte: the grey value\n"
-    "                           rgb565    2 bytes: 5-6-5 bits of red, green, blue, high byte "
-    "first\n"
-    "                           rgb565le  2 bytes: the same, low byte first\n"
-    "                           rgb332    1 byte: 3-3-2 bits of red, green, blue\n"
-    "                           mono1     1 bit: set where the grey value is 128 or more;\n"
-    "                                     8 pixels a byte, leftmost highest, rows start a byte\n"
-    "                           grey4     4 bits: the grey value's top 4 bits, packed as mono1\n"
-    "                           grey2     2 bits: the grey value's top 2 bits, packed as mono1\n"
-    "                           alpha8    1 byte: the alpha value (255 without alpha)\n"
-    "                           alpha1    1 bit: set where alpha is 128 or more, packed as mono1\n"
-    "                           file      the input file's own bytes, undecoded\n"
-    "                           indexN    N = 1, 2, 4 or 8 bits: an entry in a palette of 2^N\n"
-    "                                     colours, packed as mono1, after the palette\n"
-    "      --invert           mono1, grey2, grey4: every stored level flipped\n"
-    "      --bit-order ORDER  mono1, grey2, grey4, alpha1, index1/2/4: msb (leftmost pixel "
-    "highest)\n"
-    "                         [default] or lsb (leftmost lowest)\n"
-    "      --pages            mono1, alpha1: vertical pages of 8 rows (SSD1306 buffers),\n"
-    "                         lsb first unless --bit-order says msb\n"
-    "      --palette FORMAT   indexN: rgb565 [default] or rgb888 entries\n"
-    "LVGL images:\n"
-    "      --lvgl VERSION     9 or 8: a C file of LVGL image descriptors (.c), or with -b\n"
-    "                         one LVGL .bin file of one picture\n"
-    "      --cf NAME          LVGL's colour format, as LVGL names it: RGB565, RGB565_SWAPPED,\n"
-    "                         RGB565A8, RGB888, ARGB8888, XRGB8888, ARGB8888_PREMULTIPLIED,\n"
-    "                         AL88, L8, A1-A8, I1-I8, RAW, RAW_ALPHA (9); TRUE_COLOR,\n"
-    "                         TRUE_COLOR_ALPHA, TRUE_COLOR_CHROMA_KEYED, INDEXED_1BIT-8BIT,\n"
-    "                         ALPHA_1BIT-8BIT, RAW, RAW_ALPHA (8) [RGB565 or TRUE_COLOR\n"
-    "                         where every pixel is opaque, else ARGB8888 or TRUE_COLOR_ALPHA]\n"
-    "      --stride-align N   LVGL 9: each row's bytes a multiple of N (1 to 64) [1]\n"
-    "      --compress METHOD  LVGL 9: none [default], rle or lz4\n"
-    "      --color-depth D    LVGL 8 .bin: LV_COLOR_DEPTH 8, 16 [default], 16swap or 32\n"
-    "Pictures:\n"
-    "      --background RRGGBB  the colour under transparent pixels [000000]\n"
-    "      --frames WHICH     first [default] or all frames of an animated GIF\n"
-    "      --rotate DEGREES   90, 180 or 270, clockwise\n"
-    "      --flip AXIS        h (left to right) or v (top to bottom); both may be given\n"
-    "      --resize SIZE      WxH, Wx or xH (1 to 16384); a missing side keeps the aspect\n"
-    "      --fit FIT          with WxH: contain [default], cover or stretch\n"
-    "      --filter FILTER    box [default] or nearest\n"
-    "      --threshold T      mono1: the bit is set where grey >= T (0 to 255) [128]\n"
-    "      --dither METHOD    none [default], floyd-steinberg, atkinson, bayer4 or bayer8\n"
-    "                         (mono1, grey2, grey4, rgb565, rgb565le, rgb332, indexN;\n"
-    "                         LVGL's RGB565, RGB332 and palette formats)\n"
-    "      --preview FILE.png also write a PNG of what the display will show (not an input\n"
-    "                         or the output)\n"
-    "      --preview-scale K  each pixel of the preview as a KxK block (1 to 16) [1]\n"
-    "Inputs and run:\n"
-    "      --files-from LIST  more input paths from LIST, one per line (blank lines\n"
-    "                         skipped), after the FILEs; '-' reads standard input\n"
-    "  -k, --keep-going       keep the output when some inputs were rejected (not\n"
-    "                         when none was converted)\n"
-    "      --dry-run          decode and fit every picture, tell what would be written,\n"
-    "                         write nothing\n"
-    "  -q, --quiet            no log lines on stdout\n"
-    "  -h, --help             show this help and exit\n"
-    "  -V, --version          show the version and exit\n"
-    "\n"
-    "The output replaces its file only when the run succeeds (or, with -k, when\n"
-    "it ends with exit status 1 and some input was converted); otherwise the file\n"
-    "is left as it was. Each bitmap may be 16384 pixels a side, 64000000 in all.\n"
-    "A packed format's FORMAT comment names a layout other than rows, msb first.\n"
-    "Names of formats, styles, fits, filters and dithers take any letter case.\n"
-    "Rejected inputs are named on stderr, also with -q.\n"
-    "SOURCE_DATE_EPOCH (seconds since 1970-01-01 UTC) fixes the header's CREATED\n"
-    "line to that moment, in UTC, for reproducible builds.\n"
-    "\n"
-    "Exit status: 0 every input converted, 1 some input passed over or rejected,\n"
-    "2 a file operation failed (an output not created or written, a file not read),\n"
-    "64 usage error.\n";
 
 const char* const kTryHelp = "Try 'kestrin-convert --help' for more information.\n";
 
 namespace {
-
-enum LongOnlyOption : int {
-    kFilesFromOption = 0x100,
-    kInvertOption,
-    kBackgroundOption,
-    kFramesOption,
-    kRotateOption,
-    kFlipOption,
-    kResizeOption,
-    kFitOption,
-    kFilterOption,
-    kThresholdOption,
-    kDitherOption,
-    kPreviewOption,
-    kPreviewScaleOption,
-    kBitOrderOption,
-    kPagesOption,
-    kStyleOption,
-    kWordsOption,
-    kDryRunOption,
-    kPaletteOption,
-};
-
-const option kLongOptions[] = {
-    {"binary", no_argument, nullptr, 'b'},
-    {"header", no_argument, nullptr, 'H'},
-    {"mono", no_argument, nullptr, 'm'},
-    {"color", no_argument, nullptr, 'c'},
-    {"format", required_argument, nullptr, 'f'},
-    {"invert", no_argument, nullptr, kInvertOption},
-    {"output", required_argument, nullptr, 'o'},
-    {"array-name", required_argument, nullptr, 'n'},
-    {"files-from", required_argument, nullptr, kFilesFromOption},
-    {"keep-going", no_argument, nullptr, 'k'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"background", required_argument, nullptr, kBackgroundOption},
-    {"frames", required_argument, nullptr, kFramesOption},
-    {"rotate", required_argument, nullptr, kRotateOption},
-    {"flip", required_argument, nullptr, kFlipOption},
-    {"resize", required_argument, nullptr, kResizeOption},
-    {"fit", required_argument, nullptr, kFitOption},
-    {"filter", required_argument, nullptr, kFilterOption},
-    {"threshold", required_argument, nullptr, kThresholdOption},
-    {"dither", required_argument, nullptr, kDitherOption},
-    {"preview", required_argument, nullptr, kPreviewOption},
-    {"preview-scale", required_argument, nullptr, kPreviewScaleOption},
-    {"bit-order", required_argument, nullptr, kBitOrderOption},
-    {"pages", no_argument, nullptr, kPagesOption},
-    {"style", required_argument, nullptr, kStyleOption},
-    {"words", no_argument, nullptr, kWordsOption},
-    {"dry-run", no_argument, nullptr, kDryRunOption},
-    {"lvgl", required_argument, nullptr, kLvglOption},
-    {"cf", required_argument, nullptr, kCfOption},
-    {"stride-align", required_argument, nullptr, kStrideAlignOption},
-    {"compress", required_argument, nullptr, kCompressOption},
-    {"color-depth", required_argument, nullptr, kColorDepthOption},
-    {"palette", required_argument, nullptr, kPaletteOption},
-    {nullptr, 0, nullptr, 0},
-};
 
 // The fewest single-character insertions, deletions, substitutions and
 // swaps of two neighbours that turn `a` into `b`.
@@ -196,6 +43,32 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
     return d[a.size()][b.size()];
 }
 
+// The long options in the order they came to the program, which "it may
+// be" and "did you mean" have always followed; those added since come after
+// them in the table's order.
+constexpr std::string_view kFirstOptions[] = {
+    "binary",    "header",       "mono",       "color",       "format",  "invert",
+    "output",    "array-name",   "files-from", "keep-going",  "quiet",   "help",
+    "version",   "background",   "frames",     "rotate",      "flip",    "resize",
+    "fit",       "filter",       "threshold",  "dither",      "preview", "preview-scale",
+    "bit-order", "pages",        "style",      "words",       "dry-run", "lvgl",
+    "cf",        "stride-align", "compress",   "color-depth", "palette"};
+
+std::vector<std::string_view> SuggestionOrder() {
+    std::vector<std::string_view> names;
+    for (std::string_view name : kFirstOptions) {
+        if (OptionNamed(name) != nullptr) {
+            names.push_back(name);
+        }
+    }
+    for (const OptionRow& row : OptionRows()) {
+        if (std::find(names.begin(), names.end(), row.Long) == names.end()) {
+            names.emplace_back(row.Long);
+        }
+    }
+    return names;
+}
+
 // "; did you mean --NAME?" for the one long option nearest to an unknown
 // one, within two edits; empty when none is that near.
 std::string Suggestion(const std::string& unknown) {
@@ -203,38 +76,29 @@ std::string Suggestion(const std::string& unknown) {
         return {};
     }
     const std::string given = unknown.substr(2);
+    const std::vector<std::string_view> names = SuggestionOrder();
     // getopt refuses an abbreviation of several options as it refuses an
     // unknown one: the user is told which ones it could be.
     std::string abbreviated;
-    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
-        if (!given.empty() && std::string_view(o->name).starts_with(given)) {
+    for (std::string_view name : names) {
+        if (!given.empty() && name.starts_with(given)) {
             abbreviated += abbreviated.empty() ? "; it may be --" : ", --";
-            abbreviated += o->name;
+            abbreviated += name;
         }
     }
     if (!abbreviated.empty()) {
         return abbreviated;
     }
-    const char* best = nullptr;
+    std::string_view best;
     std::size_t bestDistance = 3;
-    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
-        const std::size_t distance = EditDistance(given, o->name);
+    for (std::string_view name : names) {
+        const std::size_t distance = EditDistance(given, std::string(name));
         if (distance < bestDistance) {
-            best = o->name;
+            best = name;
             bestDistance = distance;
         }
     }
-    return best == nullptr ? std::string() : std::string("; did you mean --") + best + "?";
-}
-
-std::string Lowercase(const char* text) {
-    std::string lower = text;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
+    return best.empty() ? std::string() : "; did you mean --" + std::string(best) + "?";
 }
 
 CommandLine UsageError(std::string reason) {
@@ -255,74 +119,6 @@ std::string RefusedOption(char* argv[], bool argumentMissing) {
     return std::string("-") + static_cast<char>(optopt);
 }
 
-// WxH, Wx or xH.
-bool ParseResize(const char* text, PictureOptions& picture) {
-    const std::string value = text;
-    const std::size_t x = value.find('x');
-    if (x == std::string::npos || value.find('x', x + 1) != std::string::npos) {
-        return false;
-    }
-    const std::string width = value.substr(0, x);
-    const std::string height = value.substr(x + 1);
-    if (width.empty() && height.empty()) {
-        return false;
-    }
-    picture.ResizeWidth = 0;
-    picture.ResizeHeight = 0;
-    if (!width.empty()) {
-        auto number = NumberIn(width.c_str(), 1, kMaxPictureSide);
-        if (!number) {
-            return false;
-        }
-        picture.ResizeWidth = *number;
-    }
-    if (!height.empty()) {
-        auto number = NumberIn(height.c_str(), 1, kMaxPictureSide);
-        if (!number) {
-            return false;
-        }
-        picture.ResizeHeight = *number;
-    }
-    return true;
-}
-
-// RRGGBB in hexadecimal, with or without a leading '#'.
-std::optional<std::uint32_t> ParseColour(const char* text) {
-    if (*text == '#') {
-        ++text;
-    }
-    if (std::strlen(text) != 6) {
-        return std::nullopt;
-    }
-    std::uint32_t value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        int digit = 0;
-        if (*c >= '0' && *c <= '9') {
-            digit = *c - '0';
-        } else if (*c >= 'a' && *c <= 'f') {
-            digit = *c - 'a' + 10;
-        } else if (*c >= 'A' && *c <= 'F') {
-            digit = *c - 'A' + 10;
-        } else {
-            return std::nullopt;
-        }
-        value = value << 4 | static_cast<std::uint32_t>(digit);
-    }
-    return value;
-}
-
-// The value of `text` among `names`, in any letter case, or nullopt.
-template <typename T, std::size_t N>
-std::optional<T> Named(const char* text, const std::pair<const char*, T> (&names)[N]) {
-    const std::string lower = Lowercase(text);
-    for (const auto& [name, value] : names) {
-        if (lower == name) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
 template <typename T>
 bool IsOneOf(T value, std::initializer_list<T> values) {
     for (T v : values) {
@@ -333,18 +129,151 @@ bool IsOneOf(T value, std::initializer_list<T> values) {
     return false;
 }
 
-// What was given explicitly, for the checks of combinations.
-struct Given {
-    bool threshold = false;
-    bool fit = false;
-    bool filter = false;
-    bool previewScale = false;
-    bool background = false;
-    bool frames = false;
-    bool style = false;
-    bool format = false;  // -f, -m or -c
-    bool palette = false;
+// getopt's view of the table: a row's short name is its code, a long-only
+// row's code is kLongOnlyCode plus its index.
+constexpr int kLongOnlyCode = 0x100;
+
+struct GetoptTable {
+    std::vector<option> Long;
+    std::string Short;
 };
+
+const GetoptTable& Getopt() {
+    static const GetoptTable table = [] {
+        GetoptTable made;
+        // A leading ':' tells a missing argument from an unknown option.
+        made.Short = ":";
+        const std::span<const OptionRow> rows = OptionRows();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const OptionRow& row = rows[i];
+            const int argument = row.Argument != nullptr ? required_argument : no_argument;
+            const int code = row.Short != 0 ? row.Short : kLongOnlyCode + static_cast<int>(i);
+            made.Long.push_back({row.Long, argument, nullptr, code});
+            if (row.Short != 0) {
+                made.Short += row.Short;
+                made.Short += row.Argument != nullptr ? ":" : "";
+            }
+        }
+        made.Long.push_back({nullptr, 0, nullptr, 0});
+        return made;
+    }();
+    return table;
+}
+
+// The row of a code getopt returned, or nullptr.
+const OptionRow* RowOfCode(int code) {
+    const std::span<const OptionRow> rows = OptionRows();
+    if (code >= kLongOnlyCode && code - kLongOnlyCode < static_cast<int>(rows.size())) {
+        return &rows[static_cast<std::size_t>(code - kLongOnlyCode)];
+    }
+    for (const OptionRow& row : rows) {
+        if (row.Short != 0 && row.Short == code) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Whether `text` is `name`, in any letter case where `anyCase` says so.
+bool SameName(const char* text, const std::string& name, bool anyCase) {
+    if (!anyCase) {
+        return name == text;
+    }
+    std::size_t i = 0;
+    for (; text[i] != '\0' && i < name.size(); ++i) {
+        const char c =
+            text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != name[i]) {
+            return false;
+        }
+    }
+    return text[i] == '\0' && i == name.size();
+}
+
+// The index of `text` among the row's choices, or -1.
+int ChoiceIndex(const OptionRow& row, const char* text) {
+    for (std::size_t i = 0; i < row.Choices.size(); ++i) {
+        if (SameName(text, row.Choices[i], row.AnyCase)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// The refusal of a value that is not of the row's kind.
+std::string RefusedValue(const OptionRow& row, const char* text, const std::string& allowed) {
+    const std::string introduced =
+        row.RefusedAs != nullptr ? row.RefusedAs : "--" + std::string(row.Long);
+    return introduced + " " + Quoted(text) + ": " + allowed;
+}
+
+// Checks an option's argument by its row's kind and applies it; the usage
+// error, or empty.
+std::string TakeOption(const OptionRow& row, const char* argument, ParsedArguments& parsed) {
+    if (row.SameAs != nullptr) {
+        return TakeOption(*OptionNamed(row.SameAs), row.SameAsValue, parsed);
+    }
+    OptionValue value;
+    value.Text = argument != nullptr ? argument : "";
+    if (row.Kind == ArgumentKind::Choice) {
+        value.Choice = ChoiceIndex(row, value.Text);
+        if (value.Choice < 0) {
+            return RefusedValue(row, value.Text, Alternatives(row.Choices));
+        }
+    } else if (row.Kind == ArgumentKind::Number) {
+        const std::optional<int> number = NumberIn(value.Text, row.Minimum, row.Maximum);
+        if (!number) {
+            return RefusedValue(row, value.Text,
+                                "a number from " + std::to_string(row.Minimum) + " to " +
+                                    std::to_string(row.Maximum));
+        }
+        value.Number = *number;
+    }
+    return row.Set(parsed, value);
+}
+
+// Why getopt refused an element: a flag given a value, an option without
+// its argument, or one that it does not know.
+std::string RefusalOf(char* argv[], int code) {
+    const std::string element = argv[optind - 1];
+    const std::string name = element.substr(0, element.find('='));
+    // glibc and musl give a flag's value back as an unknown option with the
+    // flag's code, MinGW's getopt as a missing argument.
+    if (name.starts_with("--") && name.size() < element.size() && (code == ':' || optopt != 0)) {
+        return "option '" + name + "' takes no argument";
+    }
+    if (code == ':') {
+        return "option '" + RefusedOption(argv, true) + "' needs an argument";
+    }
+    const std::string refused = RefusedOption(argv, false);
+    return "unknown option '" + refused + "'" + Suggestion(refused);
+}
+
+// Every option up to the first FILE, or up to the one that ends the run (as
+// --help does); the usage error, or empty.
+std::string ReadOptions(int argc, char* argv[], ParsedArguments& parsed) {
+    const GetoptTable& table = Getopt();
+    opterr = 0;
+    // 0 starts getopt afresh, also where a parse of the same process stopped
+    // halfway (after --help, say).
+    optind = 0;
+    for (;;) {
+        const int code = getopt_long(argc, argv, table.Short.c_str(), table.Long.data(), nullptr);
+        if (code == -1) {
+            return {};
+        }
+        const OptionRow* row = code == ':' ? nullptr : RowOfCode(code);
+        if (row == nullptr) {
+            return RefusalOf(argv, code);
+        }
+        if (std::string error = TakeOption(*row, optarg, parsed); !error.empty()) {
+            return error;
+        }
+        if (row->Exits) {
+            return {};
+        }
+    }
+}
 
 // A combination that makes no sense, named; empty when the options fit together.
 std::string CombinationError(CommandLine& line, const Given& given) {
@@ -430,234 +359,16 @@ std::string CombinationError(CommandLine& line, const Given& given) {
 
 }  // namespace
 
-std::vector<LongOptionName> LongOptionNames() {
-    std::vector<LongOptionName> names;
-    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
-        const bool letter = o->val < 0x100 && std::isalpha(o->val) != 0;
-        names.push_back(
-            {o->name, o->has_arg != no_argument, letter ? static_cast<char>(o->val) : '\0'});
-    }
-    return names;
-}
-
 CommandLine ParseCommandLine(int argc, char* argv[]) {
-    CommandLine line;
-    Given given;
-    static constexpr std::pair<const char*, bool> kFrames[] = {{"first", false}, {"all", true}};
-    static constexpr std::pair<const char*, int> kRotations[] = {
-        {"90", 90}, {"180", 180}, {"270", 270}};
-    static constexpr std::pair<const char*, Fit> kFits[] = {
-        {"contain", Fit::Contain}, {"cover", Fit::Cover}, {"stretch", Fit::Stretch}};
-    static constexpr std::pair<const char*, ResizeFilter> kFilters[] = {
-        {"box", ResizeFilter::Box}, {"nearest", ResizeFilter::Nearest}};
-    static constexpr std::pair<const char*, Dither> kDithers[] = {
-        {"none", Dither::None},
-        {"floyd-steinberg", Dither::FloydSteinberg},
-        {"atkinson", Dither::Atkinson},
-        {"bayer4", Dither::Bayer4},
-        {"bayer8", Dither::Bayer8}};
-    static constexpr std::pair<const char*, BitOrder> kOrders[] = {{"msb", BitOrder::Msb},
-                                                                   {"lsb", BitOrder::Lsb}};
-    static constexpr std::pair<const char*, CodeStyle> kStyles[] = {{"arduino", CodeStyle::Arduino},
-                                                                    {"c", CodeStyle::C},
-                                                                    {"each", CodeStyle::Each},
-                                                                    {"xbm", CodeStyle::Xbm}};
-    static constexpr std::pair<const char*, PixelFormat> kPaletteFormats[] = {
-        {"rgb565", PixelFormat::Rgb565}, {"rgb888", PixelFormat::Rgb888}};
-    opterr = 0;
-    // 0, not 1: getopt then also forgets where it stood inside a cluster of
-    // short options that an earlier parse left ("-hb" stops at h), which
-    // would otherwise be read on from that parse's freed arguments.
-    optind = 0;
-    for (;;) {
-        const int option = getopt_long(argc, argv, ":bHmcf:o:n:kqhV", kLongOptions, nullptr);
-        if (option == -1) {
-            break;
-        }
-        switch (option) {
-            case 'b':
-                line.headerMode = false;
-                break;
-            case 'H':
-                line.headerMode = true;
-                break;
-            case 'm':
-                line.format = PixelFormat::Grey8;
-                given.format = true;
-                break;
-            case 'c':
-                line.format = PixelFormat::Rgb888;
-                given.format = true;
-                break;
-            case 'f':
-                if (auto format = PixelFormatNamed(Lowercase(optarg))) {
-                    line.format = *format;
-                    given.format = true;
-                    break;
-                }
-                return UsageError("unknown FORMAT " + Quoted(optarg) +
-                                  ": rgb888, grey8, rgb565, rgb565le, rgb332, mono1, grey4, "
-                                  "grey2, alpha8, alpha1, file, index1, index2, index4 or index8");
-            case kInvertOption:
-                line.invert = true;
-                break;
-            case 'o':
-                if (*optarg == '\0') {
-                    return UsageError("the output FILE is empty");
-                }
-                line.outputPath = optarg;
-                break;
-            case 'n':
-                if (!IsValidArrayName(optarg)) {
-                    return UsageError(Quoted(optarg) +
-                                      " is no array name: a C identifier is needed that is no "
-                                      "keyword of C or C++");
-                }
-                line.arrayName = optarg;
-                line.arrayNameGiven = true;
-                break;
-            case kFilesFromOption:
-                line.fileLists.emplace_back(optarg);
-                break;
-            case 'k':
-                line.keepGoing = true;
-                break;
-            case 'q':
-                line.quiet = true;
-                break;
-            case kBackgroundOption:
-                if (auto colour = ParseColour(optarg)) {
-                    line.picture.Background = *colour;
-                    given.background = true;
-                    break;
-                }
-                return UsageError("--background " + Quoted(optarg) +
-                                  ": a colour RRGGBB in hexadecimal is needed");
-            case kFramesOption:
-                if (auto all = Named(optarg, kFrames)) {
-                    line.picture.AllFrames = *all;
-                    given.frames = true;
-                    break;
-                }
-                return UsageError("--frames " + Quoted(optarg) + ": first or all");
-            case kRotateOption:
-                if (auto degrees = Named(optarg, kRotations)) {
-                    line.picture.RotateDegrees = *degrees;
-                    break;
-                }
-                return UsageError("--rotate " + Quoted(optarg) + ": 90, 180 or 270");
-            case kFlipOption:
-                if (std::strcmp(optarg, "h") == 0) {
-                    line.picture.FlipHorizontal = true;
-                    break;
-                }
-                if (std::strcmp(optarg, "v") == 0) {
-                    line.picture.FlipVertical = true;
-                    break;
-                }
-                return UsageError("--flip " + Quoted(optarg) + ": h or v");
-            case kResizeOption:
-                if (ParseResize(optarg, line.picture)) {
-                    break;
-                }
-                return UsageError("--resize " + Quoted(optarg) +
-                                  ": WxH, Wx or xH, each side 1 to 16384");
-            case kFitOption:
-                if (auto fit = Named(optarg, kFits)) {
-                    line.picture.ResizeFit = *fit;
-                    given.fit = true;
-                    break;
-                }
-                return UsageError("--fit " + Quoted(optarg) + ": contain, cover or stretch");
-            case kFilterOption:
-                if (auto filter = Named(optarg, kFilters)) {
-                    line.picture.Filter = *filter;
-                    given.filter = true;
-                    break;
-                }
-                return UsageError("--filter " + Quoted(optarg) + ": box or nearest");
-            case kThresholdOption:
-                if (auto threshold = NumberIn(optarg, 0, 255)) {
-                    line.picture.Threshold = *threshold;
-                    given.threshold = true;
-                    break;
-                }
-                return UsageError("--threshold " + Quoted(optarg) + ": a number from 0 to 255");
-            case kDitherOption:
-                if (auto dither = Named(optarg, kDithers)) {
-                    line.picture.DitherMethod = *dither;
-                    break;
-                }
-                return UsageError("--dither " + Quoted(optarg) +
-                                  ": none, floyd-steinberg, atkinson, bayer4 or bayer8");
-            case kPreviewOption:
-                if (*optarg == '\0') {
-                    return UsageError("the --preview FILE is empty");
-                }
-                line.previewPath = optarg;
-                break;
-            case kPreviewScaleOption:
-                if (auto scale = NumberIn(optarg, 1, 16)) {
-                    line.previewScale = *scale;
-                    given.previewScale = true;
-                    break;
-                }
-                return UsageError("--preview-scale " + Quoted(optarg) + ": a number from 1 to 16");
-            case kBitOrderOption:
-                if (auto order = Named(optarg, kOrders)) {
-                    line.layout.Order = *order;
-                    line.layout.OrderGiven = true;
-                    break;
-                }
-                return UsageError("--bit-order " + Quoted(optarg) + ": msb or lsb");
-            case kPagesOption:
-                line.layout.Pages = true;
-                break;
-            case kStyleOption:
-                if (auto style = Named(optarg, kStyles)) {
-                    line.layout.Style = *style;
-                    given.style = true;
-                    break;
-                }
-                return UsageError("--style " + Quoted(optarg) + ": arduino, c, each or xbm");
-            case kWordsOption:
-                line.layout.Words = true;
-                break;
-            case kDryRunOption:
-                line.dryRun = true;
-                break;
-            case kLvglOption:
-            case kCfOption:
-            case kStrideAlignOption:
-            case kCompressOption:
-            case kColorDepthOption:
-                if (std::string error = TakeLvglOption(option, optarg, line.lvglArguments);
-                    !error.empty()) {
-                    return UsageError(error);
-                }
-                break;
-            case kPaletteOption:
-                if (auto paletteFormat = Named(optarg, kPaletteFormats)) {
-                    line.layout.PaletteFormat = *paletteFormat;
-                    given.palette = true;
-                    break;
-                }
-                return UsageError("--palette " + Quoted(optarg) + ": rgb565 or rgb888");
-            case 'h':
-                line.action = CommandLine::Action::kHelp;
-                return line;
-            case 'V':
-                line.action = CommandLine::Action::kVersion;
-                return line;
-            case ':':
-                return UsageError("option '" + RefusedOption(argv, true) + "' needs an argument");
-            default: {
-                const std::string refused = RefusedOption(argv, false);
-                return UsageError("unknown option '" + refused + "'" + Suggestion(refused));
-            }
-        }
+    ParsedArguments parsed;
+    if (std::string error = ReadOptions(argc, argv, parsed); !error.empty()) {
+        return UsageError(error);
     }
-    if (std::string error = CombinationError(line, given); !error.empty()) {
+    CommandLine& line = parsed.Line;
+    if (line.action != CommandLine::Action::kConvert) {
+        return line;
+    }
+    if (std::string error = CombinationError(line, parsed.GivenOptions); !error.empty()) {
         return UsageError(error);
     }
     // Pages run their rows bottom bit first unless an order is asked for.

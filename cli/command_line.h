@@ -13,7 +13,7 @@ namespace kestrin::cli {
 // What the arguments ask for. Reading the list files and the environment is
 // left to the caller.
 struct CommandLine {
-    enum class Action { kConvert, kHelp, kVersion, kUsageError };
+    enum class Action { kConvert, kHelp, kListOptions, kVersion, kUsageError };
 
     Action action = Action::kConvert;
     std::string usageError;  // the reason, for kUsageError
@@ -41,20 +41,6 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(int argc, char* argv[]);
-
-// A long option as the parser takes it, with the letter of its short form
-// (0: none).
-struct LongOptionName {
-    const char* name;
-    bool takesArgument;
-    char shortName;
-};
-
-// Every long option the parser knows, in its table's order: the fuzzer picks
-// its arguments from these, so that a new option is tried without a change there.
-std::vector<LongOptionName> LongOptionNames();
-
-extern const char* const kUsage;
 
 // The line that follows a usage error.
 extern const char* const kTryHelp;

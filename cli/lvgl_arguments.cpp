@@ -1,72 +1,9 @@
 #include "lvgl_arguments.h"
 
-#include <cstring>
-#include <utility>
-
 #include "option_values.h"
 #include "write/lvgl_formats.h"
 
 namespace kestrin::cli {
-
-namespace {
-
-template <typename T, std::size_t N>
-std::optional<T> Named(const char* text, const std::pair<const char*, T> (&names)[N]) {
-    for (const auto& [name, value] : names) {
-        if (std::strcmp(text, name) == 0) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
-constexpr std::pair<const char*, int> kVersions[] = {{"9", 9}, {"8", 8}};
-constexpr std::pair<const char*, LvglCompression> kCompressions[] = {
-    {"none", LvglCompression::None}, {"rle", LvglCompression::Rle}, {"lz4", LvglCompression::Lz4}};
-constexpr std::pair<const char*, LvglColorDepth> kDepths[] = {
-    {"8", LvglColorDepth::Depth8},
-    {"16", LvglColorDepth::Depth16},
-    {"16swap", LvglColorDepth::Depth16Swap},
-    {"32", LvglColorDepth::Depth32}};
-
-}  // namespace
-
-std::string TakeLvglOption(int option, const char* argument, LvglArguments& lvgl) {
-    switch (option) {
-        case kLvglOption:
-            if (auto version = Named(argument, kVersions)) {
-                lvgl.Version = *version;
-                return {};
-            }
-            return "--lvgl " + Quoted(argument) + ": 9 or 8";
-        case kCfOption:
-            if (*argument == '\0') {
-                return "the --cf NAME is empty";
-            }
-            lvgl.Cf = argument;
-            return {};
-        case kStrideAlignOption:
-            if (auto align = NumberIn(argument, 1, 64)) {
-                lvgl.StrideAlign = *align;
-                return {};
-            }
-            return "--stride-align " + Quoted(argument) + ": a number from 1 to 64";
-        case kCompressOption:
-            if (auto method = Named(argument, kCompressions)) {
-                lvgl.Compression = *method;
-                return {};
-            }
-            return "--compress " + Quoted(argument) + ": none, rle or lz4";
-        case kColorDepthOption:
-            if (auto depth = Named(argument, kDepths)) {
-                lvgl.ColorDepth = *depth;
-                return {};
-            }
-            return "--color-depth " + Quoted(argument) + ": 8, 16, 16swap or 32";
-        default:
-            return "unknown option";
-    }
-}
 
 std::string ResolveLvgl(const LvglArguments& given, const LvglSurroundings& around,
                         LvglOptions& lvgl) {

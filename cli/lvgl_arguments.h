@@ -17,22 +17,6 @@ struct LvglArguments {
     std::optional<LvglColorDepth> ColorDepth;
 };
 
-enum LvglOptionId : int {
-    kLvglOption = 0x200,
-    kCfOption,
-    kStrideAlignOption,
-    kCompressOption,
-    kColorDepthOption,
-};
-
-// Whether `option` is one of them.
-inline bool IsLvglOption(int option) {
-    return option >= kLvglOption && option <= kColorDepthOption;
-}
-
-// Takes one LVGL option's argument. Returns the usage error, or empty.
-std::string TakeLvglOption(int option, const char* argument, LvglArguments& lvgl);
-
 // What the other options say beside them.
 struct LvglSurroundings {
     bool HeaderMode = true;

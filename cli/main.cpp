@@ -26,6 +26,7 @@
 #include "command_line.h"
 #include "file_list.h"
 #include "lz4_compressor.h"
+#include "option_help.h"
 #include "picture_decoders.h"
 #include "platform/io_error.h"
 #include "platform/output_naming.h"
@@ -235,7 +236,11 @@ int main(int argc, char* argv[]) {
         case CommandLine::Action::kUsageError:
             return UsageError(line.usageError);
         case CommandLine::Action::kHelp:
-            std::fputs(kestrin::cli::kUsage, stdout);
+            std::fputs(kestrin::cli::UsageText().c_str(), stdout);
+            NoteStandardOutputError();
+            return Finish(kExitAllConverted);
+        case CommandLine::Action::kListOptions:
+            std::fputs(kestrin::cli::OptionsJson().c_str(), stdout);
             NoteStandardOutputError();
             return Finish(kExitAllConverted);
         case CommandLine::Action::kVersion:

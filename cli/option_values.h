@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
+
+#include "state/picture_options.h"
 
 namespace kestrin::cli {
 
@@ -32,5 +35,11 @@ inline std::optional<int> NumberIn(const char* text, int low, int high) {
     }
     return value;
 }
+
+// WxH, Wx or xH into the picture's resize sides; false when it is none of them.
+bool ParseResize(const char* text, PictureOptions& picture);
+
+// RRGGBB in hexadecimal, with or without a leading '#'.
+std::optional<std::uint32_t> ParseColour(const char* text);
 
 }  // namespace kestrin::cli

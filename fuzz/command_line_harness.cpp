@@ -71,7 +71,8 @@ struct Process {
         ::setenv("TMPDIR", (folder / "tmp").c_str(), 1);
         workingFolder = ::open(".", O_RDONLY | O_DIRECTORY);
         standardInput = ::dup(STDIN_FILENO);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        for (int signal :
+             {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
             ::sigaction(signal, nullptr, &handlers[signal]);
         }
         SetClockForTesting(kestrin::testing::FixedMoment);

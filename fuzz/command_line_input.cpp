@@ -1,20 +1,14 @@
 #include "command_line_input.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <string_view>
 
-#include "command_line.h"
-#include "state/lvgl_options.h"
-#include "state/pixel_format.h"
-#include "write/lvgl_formats.h"
+#include "option_table.h"
 
 namespace kestrin::fuzzing {
 
 namespace {
-
-using cli::LongOptionName;
 
 // The things about a run that are no option; each takes a choice's value.
 enum Pseudo : int {
@@ -58,78 +52,82 @@ Spelling SpellingOf(std::uint8_t byte) {
     return kMisspelled;
 }
 
-std::vector<std::string> PixelFormatNames() {
-    std::vector<std::string> names;
-    for (int i = 0; i < 256; ++i) {
-        const std::string_view name = PixelFormatName(static_cast<PixelFormat>(i));
-        if (!name.empty()) {
-            names.emplace_back(name);
+// An option as the parser's table has it.
+struct OptionChoice {
+    std::string name;
+    bool takesArgument = false;
+    char shortName = 0;
+    std::vector<std::string> values;
+};
+
+std::string Uppercase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
         }
     }
-    return names;
+    return text;
 }
 
-std::vector<std::string> LvglCfNamesOfBoth() {
-    std::vector<std::string> names;
-    for (int i = 0; i <= static_cast<int>(LvglCf::RawAlpha8); ++i) {
-        names.emplace_back(LvglFormatOf(static_cast<LvglCf>(i)).Name);
-    }
-    return names;
-}
-
-std::vector<std::string> Joined(std::vector<std::string> values,
-                                const std::vector<std::string>& more) {
-    values.insert(values.end(), more.begin(), more.end());
-    return values;
-}
-
-// Every value an option takes, in other letter cases where names may take
-// them, and values just outside. Paths are the scratch folder's: "dir" is a
-// folder, "missing/" is not there, "list.txt" lists pictures.
-const std::map<std::string, std::vector<std::string>>& ValuesByOption() {
+// Values that the table cannot name: paths of the scratch folder ("dir" is a
+// folder, "missing/" is not there, "list.txt" lists pictures, "kept.h" and
+// "link.h" stand there already), and texts of an option's own rule.
+const std::map<std::string, std::vector<std::string>>& MoreValues() {
     static const std::map<std::string, std::vector<std::string>> values = {
-        {"format", Joined(PixelFormatNames(), {"RGB565", "Index4", "index3", "rgb", ""})},
         {"output",
          {"out.h", "out.c", "out.bin", "-", "dir", "dir/out.dat", "missing/out.h", "/dev/full",
           "pic0.png", "preview.png", "", "kept.h", "link.h"}},
-        {"array-name", {"img", "_x1", "Logo2", "int", "1abc", "a-b", "", "bitmaps"}},
-        {"files-from", {"list.txt", "-", "missing.txt", "dir", "empty.txt", "/dev/null", ""}},
-        {"background", {"000000", "#ffffff", "12ab9F", "fff", "#1234567", "gggggg", ""}},
-        {"frames", {"first", "all", "ALL", "some"}},
-        {"rotate", {"90", "180", "270", "0", "45", "-90"}},
-        {"flip", {"h", "v", "H", "hv"}},
-        {"resize",
-         {"1x1", "3x", "x5", "17x9", "64x48", "320x240", "128x64", "725x725", "1024x600", "800x800",
-          "16384x1", "1x16384", "16385x1", "0x5", "x", "5", "axb", "-1x2", "2x2x2"}},
-        {"fit", {"contain", "cover", "stretch", "Cover", "fill"}},
-        {"filter", {"box", "nearest", "NEAREST", "bilinear"}},
-        {"threshold", {"0", "1", "127", "128", "255", "256", "-1", "", "0x10", "0000001"}},
-        {"dither",
-         {"none", "floyd-steinberg", "atkinson", "bayer4", "bayer8", "Bayer8", "fs", "bayer2"}},
         {"preview",
          {"preview.png", "dir", "dir/p.png", "missing/p.png", "/dev/full", "-", "", "out.h",
           "pic0.png", "kept.png"}},
-        {"preview-scale", {"1", "2", "3", "16", "17", "0", "x"}},
-        {"bit-order", {"msb", "lsb", "MSB", "mid"}},
-        {"style", {"arduino", "c", "each", "xbm", "XBM", "java"}},
-        {"lvgl", {"9", "8", "7", "", "09"}},
-        {"cf", Joined(LvglCfNamesOfBoth(), {"rgb565", "i4", "RGB", ""})},
-        {"stride-align", {"1", "2", "3", "4", "8", "16", "64", "65", "0"}},
-        {"compress", {"none", "rle", "lz4", "LZ4", "zip"}},
-        {"color-depth", {"8", "16", "16swap", "32", "24"}},
-        {"palette", {"rgb565", "rgb888", "RGB888", "rgb332"}},
+        {"files-from", {"list.txt", "-", "missing.txt", "dir", "empty.txt", "/dev/null", ""}},
+        {"array-name", {"img", "_x1", "Logo2", "int", "1abc", "a-b", "", "bitmaps"}},
+        {"background", {"000000", "#ffffff", "12ab9F", "fff", "#1234567", "gggggg", ""}},
+        {"resize",
+         {"1x1", "3x", "x5", "17x9", "64x48", "320x240", "128x64", "725x725", "1024x600", "800x800",
+          "16384x1", "1x16384", "16385x1", "0x5", "x", "5", "axb", "-1x2", "2x2x2"}},
+        {"format", {"index3", "rgb"}},
+        {"cf", {"rgb565", "i4", "RGB"}},
     };
     return values;
 }
 
-// The tables are made when first used: the replay test makes its inputs
-// while the program's globals are still being made.
-const std::vector<std::string>& ValuesOf(const std::string& option) {
-    // For an option this harness does not know yet.
-    static const std::vector<std::string> any = {"1", "0", "all", "none", "x", ""};
-    const auto& values = ValuesByOption();
-    const auto found = values.find(option);
-    return found == values.end() ? any : found->second;
+// Every option of the parser's table with every value it takes, in another
+// letter case where names may take one, and values just outside: a new
+// option is tried as soon as the table has it.
+const std::vector<OptionChoice>& Options() {
+    static const std::vector<OptionChoice> options = [] {
+        std::vector<OptionChoice> all;
+        for (const cli::OptionRow& row : cli::OptionRows()) {
+            OptionChoice option;
+            option.name = row.Long;
+            option.takesArgument = row.Argument != nullptr;
+            option.shortName = row.Short;
+            std::vector<std::string>& values = option.values;
+            values = row.Choices;
+            if (row.AnyCase && !row.Choices.empty()) {
+                values.push_back(Uppercase(row.Choices.back()));
+            }
+            if (row.Kind == cli::ArgumentKind::Number) {
+                for (int number : {row.Minimum, row.Maximum, row.Minimum - 1, row.Maximum + 1,
+                                   (row.Minimum + row.Maximum) / 2}) {
+                    values.push_back(std::to_string(number));
+                }
+                values.insert(values.end(), row.Offered.begin(), row.Offered.end());
+                values.push_back("0" + std::to_string(row.Maximum));
+            }
+            const auto more = MoreValues().find(option.name);
+            if (more != MoreValues().end()) {
+                values.insert(values.end(), more->second.begin(), more->second.end());
+            }
+            if (option.takesArgument) {
+                values.insert(values.end(), {"", "x"});
+            }
+            all.push_back(std::move(option));
+        }
+        return all;
+    }();
+    return options;
 }
 
 const std::vector<std::string>& ExtraFiles() {
@@ -175,7 +173,7 @@ std::string PictureName(int scheme, std::size_t n, const std::string& bytes) {
 
 // The option getopt takes for "--" + `spelled`: the one of that name, else
 // the only one it starts; -1 for none or several.
-int Resolved(const std::vector<LongOptionName>& options, const std::string& spelled) {
+int Resolved(const std::vector<OptionChoice>& options, const std::string& spelled) {
     const std::string name = spelled.substr(0, spelled.find('='));
     int found = -1;
     for (std::size_t i = 0; i < options.size(); ++i) {
@@ -190,7 +188,7 @@ int Resolved(const std::vector<LongOptionName>& options, const std::string& spel
 }
 
 // The shortest prefix that names the option alone; the name when there is none.
-std::string UniquePrefix(const std::vector<LongOptionName>& options, const std::string& name) {
+std::string UniquePrefix(const std::vector<OptionChoice>& options, const std::string& name) {
     for (std::size_t length = 1; length < name.size(); ++length) {
         if (Resolved(options, name.substr(0, length)) >= 0 &&
             options[static_cast<std::size_t>(Resolved(options, name.substr(0, length)))].name ==
@@ -216,52 +214,10 @@ std::string TakeString(const std::uint8_t* data, std::size_t size, std::size_t& 
     return text;
 }
 
-// Until LVGL images over 413,000 pixels are mended, LVGL runs stay below:
-// a resize over the cap, or one that keeps the aspect, becomes 160x160, and
-// one is added where none was asked for (RAW formats take no resize).
-// Returns the arguments it put in front.
-std::size_t CapLvglSize(std::vector<std::string>& arguments) {
-    bool lvgl = false;
-    bool raw = false;
-    for (const std::string& argument : arguments) {
-        lvgl = lvgl || argument.starts_with("--lv");
-        raw = raw || argument.find("RAW") != std::string::npos ||
-              argument.find("raw") != std::string::npos;
-    }
-    if (!lvgl) {
-        return 0;
-    }
-    bool resized = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (!argument.starts_with("--res")) {
-            continue;
-        }
-        resized = true;
-        const bool joined = argument.find('=') != std::string::npos;
-        if (!joined && i + 1 == arguments.size()) {
-            continue;
-        }
-        std::string& value = joined ? arguments[i] : arguments[i + 1];
-        const std::string size = joined ? argument.substr(argument.find('=') + 1) : value;
-        long long width = 0;
-        long long height = 0;
-        if (std::sscanf(size.c_str(), "%lldx%lld", &width, &height) != 2 ||
-            width * height > 413000) {
-            value = joined ? "--resize=160x160" : "160x160";
-        }
-    }
-    if (!raw && !resized) {
-        arguments.insert(arguments.begin(), {"--resize", "160x160"});
-        return 2;
-    }
-    return 0;
-}
-
 }  // namespace
 
 CommandLinePlan PlanOf(const std::uint8_t* data, std::size_t size) {
-    static const std::vector<LongOptionName> options = cli::LongOptionNames();
+    const std::vector<OptionChoice>& options = Options();
     CommandLinePlan plan;
     const std::string_view whole(reinterpret_cast<const char*>(data), size);
     std::size_t separator = whole.find(kPictureSeparator);
@@ -322,11 +278,11 @@ CommandLinePlan PlanOf(const std::uint8_t* data, std::size_t size) {
             }
             continue;
         }
-        const LongOptionName& option = options[kind];
+        const OptionChoice& option = options[kind];
         const std::string name = option.name;
         std::string value;
         if (option.takesArgument) {
-            const auto& values = ValuesOf(name);
+            const auto& values = option.values;
             value = valueByte == kStringValue ? TakeString(data, choicesEnd, at)
                                               : values[valueByte % values.size()];
         }
@@ -413,7 +369,7 @@ CommandLinePlan PlanOf(const std::uint8_t* data, std::size_t size) {
     plan.files.emplace_back("sub/", "");
     plan.files.emplace_back("empty.png", "");
     plan.files.emplace_back("empty.txt", "");
-    for (const std::string& kept : kKeptFiles) {
+    for (const char* kept : kKeptFiles) {
         plan.files.emplace_back(kept, kKeptContent);
     }
     plan.links.emplace_back("link.h", "dir/linked.h");
@@ -458,10 +414,8 @@ CommandLinePlan PlanOf(const std::uint8_t* data, std::size_t size) {
         lastOutput == "-" ||
         (lastOutput.empty() && !fileArguments.empty() && fileArguments.front() == "-");
     plan.arguments.insert(plan.arguments.end(), fileArguments.begin(), fileArguments.end());
-    const std::size_t inFront = CapLvglSize(plan.arguments);
     for (std::size_t i = 0; i < plan.arguments.size(); ++i) {
-        if (std::find(dryRunAt.begin(), dryRunAt.end(), i - inFront) == dryRunAt.end() ||
-            i < inFront) {
+        if (std::find(dryRunAt.begin(), dryRunAt.end(), i) == dryRunAt.end()) {
             plan.argumentsWithoutDryRun.push_back(plan.arguments[i]);
         }
     }
@@ -470,7 +424,7 @@ CommandLinePlan PlanOf(const std::uint8_t* data, std::size_t size) {
 
 std::vector<std::uint8_t> InputFor(const std::vector<std::string>& arguments,
                                    const std::vector<std::string>& pictures) {
-    static const std::vector<LongOptionName> options = cli::LongOptionNames();
+    const std::vector<OptionChoice>& options = Options();
     std::vector<std::uint8_t> input;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -497,7 +451,7 @@ std::vector<std::uint8_t> InputFor(const std::vector<std::string>& arguments,
         if (kind < 0) {
             continue;
         }
-        const LongOptionName& option = options[static_cast<std::size_t>(kind)];
+        const OptionChoice& option = options[static_cast<std::size_t>(kind)];
         input.push_back(static_cast<std::uint8_t>(kind));
         input.push_back(0);
         if (!option.takesArgument) {
@@ -505,7 +459,7 @@ std::vector<std::uint8_t> InputFor(const std::vector<std::string>& arguments,
             continue;
         }
         const std::string& value = arguments.at(++i);
-        const auto& values = ValuesOf(option.name);
+        const auto& values = option.values;
         const auto found = std::find(values.begin(), values.end(), value);
         if (found != values.end()) {
             input.push_back(static_cast<std::uint8_t>(found - values.begin()));

@@ -74,6 +74,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
     add("lvgl9-rle", {"--lvgl", "9", "--compress", "rle", "--stride-align", "4"}, {rgba});
     add("lvgl9-lz4-bin", {"--lvgl", "9", "--compress", "lz4", "--binary"}, {jpeg});
     add("lvgl9-i4-dither", {"--lvgl", "9", "--cf", "I4", "--dither", "floyd-steinberg"}, {jpeg});
+    add("lvgl9-display", {"--lvgl", "9", "--resize", "1024x600", "--fit", "cover", "--binary"},
+        {jpeg});
+    add("lvgl8-square", {"--lvgl", "8", "--resize", "800x800", "--cf", "INDEXED_4BIT"}, {rgba});
     for (const char* depth : {"8", "16", "16swap", "32"}) {
         add(std::string("lvgl8-depth") + depth, {"--lvgl", "8", "--binary", "--color-depth", depth},
             {rgba});

@@ -31,7 +31,7 @@ std::vector<Quantiser> ChannelQuantisers(PixelFormat format, int threshold) {
 
 EncodedPixel* StoredRow(PixelBuffer& pixels, std::int32_t width, std::int32_t height,
                         std::int32_t y) {
-    return &pixels.At(std::int64_t{height - 1 - y} * width + 1);
+    return pixels.Span(std::int64_t{height - 1 - y} * width + 1, width);
 }
 
 // Without dither the writer's truncation chooses the levels; only mono1's
@@ -84,6 +84,7 @@ void QuantiseDithered(const Picture& picture, const std::vector<Quantiser>& quan
 
 void QuantiseInto(const Picture& picture, PixelFormat format, const PictureOptions& options,
                   PixelBuffer& pixels) {
+    pixels.Reserve(picture.PixelCount());
     const std::vector<Quantiser> quantisers = ChannelQuantisers(format, options.Threshold);
     if (options.DitherMethod == Dither::None || quantisers.empty()) {
         QuantisePlain(picture, format, options.Threshold, pixels);
@@ -106,6 +107,7 @@ void AddAlphaInto(const Picture& picture, PixelBuffer& pixels) {
 
 void IndexInto(const Picture& picture, PixelFormat format, const PictureOptions& options,
                Palette& palette, PixelBuffer& pixels) {
+    pixels.Reserve(picture.PixelCount());
     Picture opaque;
     opaque.Width = picture.Width;
     opaque.Height = picture.Height;

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #ifndef _WIN32
@@ -15,6 +17,19 @@
 #endif
 
 #include "platform/io_error.h"
+
+// A build under AddressSanitizer checks the program's own stores too: their
+// memory comes from the allocator, and their positions are checked.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRIN_CHECKED_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRIN_CHECKED_MEMORY 1
+#endif
+#endif
+#ifndef KESTRIN_CHECKED_MEMORY
+#define KESTRIN_CHECKED_MEMORY 0
+#endif
 
 namespace kestrin::native {
 
@@ -82,13 +97,24 @@ IoError SystemError(int code, std::string path = {});
 
 // Zeroed memory for a large buffer, given back with FreeLarge and the same
 // size. Where the system can, it is backed by large pages: a first touch of a
-// small page costs more than the work done on it.
+// small page costs more than the work done on it. A checked build takes it
+// from the allocator instead, so that the sanitizers see its bounds.
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory, std::size_t bytes) noexcept;
 
 // The same for one of the program's fixed stores, kept until the program ends.
 inline void* AllocateStore(std::size_t bytes) {
     return AllocateLarge(bytes);
+}
+
+// Ends the program at once, naming the store and the values asked for past
+// its end: in a checked build only, where such a write is a fault to find.
+[[noreturn]] inline void StopOnOverrun(const char* store, std::int64_t position, std::int64_t count,
+                                       std::int64_t capacity) {
+    std::fprintf(stderr, "%s: %lld values from position %lld, past the %lld reserved\n", store,
+                 static_cast<long long>(count), static_cast<long long>(position),
+                 static_cast<long long>(capacity));
+    std::abort();
 }
 
 }  // namespace kestrin::native

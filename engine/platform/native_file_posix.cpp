@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "platform/native_file.h"
@@ -121,6 +122,7 @@ IoError SystemError(int code, std::string path) {
     return IoError::FromErrno(code, std::move(path));
 }
 
+#if !KESTRIN_CHECKED_MEMORY
 namespace {
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
@@ -130,8 +132,15 @@ std::size_t InLargePages(std::size_t bytes) {
 }
 
 }  // namespace
+#endif
 
 void* AllocateLarge(std::size_t bytes) {
+#if KESTRIN_CHECKED_MEMORY
+    if (void* memory = std::calloc(bytes, 1); memory != nullptr || bytes == 0) {
+        return memory;
+    }
+    throw std::bad_alloc();
+#else
     const std::size_t rounded = InLargePages(bytes);
     // Mapped with a large page's worth to spare, then cut down to a stretch
     // that starts on a large page's boundary.
@@ -153,12 +162,18 @@ void* AllocateLarge(std::size_t bytes) {
     madvise(aligned, rounded, MADV_HUGEPAGE);  // only advice: a refusal changes nothing
 #endif
     return aligned;
+#endif
 }
 
 void FreeLarge(void* memory, std::size_t bytes) noexcept {
+#if KESTRIN_CHECKED_MEMORY
+    static_cast<void>(bytes);
+    std::free(memory);
+#else
     if (memory != nullptr) {
         munmap(memory, InLargePages(bytes));
     }
+#endif
 }
 
 }  // namespace kestrin::native

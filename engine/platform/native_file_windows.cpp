@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdlib>
 #include <new>
 
 #include "platform/native_file.h"
@@ -168,17 +169,28 @@ IoError SystemError(int code, std::string path) {
 }
 
 void* AllocateLarge(std::size_t bytes) {
+#if KESTRIN_CHECKED_MEMORY
+    if (void* memory = std::calloc(bytes, 1); memory != nullptr || bytes == 0) {
+        return memory;
+    }
+    throw std::bad_alloc();
+#else
     void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (memory == nullptr) {
         throw std::bad_alloc();
     }
     return memory;
+#endif
 }
 
 void FreeLarge(void* memory, std::size_t) noexcept {
+#if KESTRIN_CHECKED_MEMORY
+    std::free(memory);
+#else
     if (memory != nullptr) {
         VirtualFree(memory, 0, MEM_RELEASE);
     }
+#endif
 }
 
 }  // namespace kestrin::native

@@ -65,6 +65,12 @@ class OutputFile {
     // when the room is short. The file must be open.
     static constexpr std::size_t kReserveLimit = kBufferSize / 2;
     std::uint8_t* Reserve(std::size_t count) {
+#if KESTRIN_CHECKED_MEMORY
+        if (count > kReserveLimit) {
+            native::StopOnOverrun("output buffer", 1, static_cast<std::int64_t>(count),
+                                  static_cast<std::int64_t>(kReserveLimit));
+        }
+#endif
         if (kBufferSize - used_ < count) {
             WriteOut(used_ - used_ % kBlockSize);
         }

@@ -227,7 +227,7 @@ void ReadPixels(RunState& run) {
     }
     if (!run.FileError && info.PixelCount > 0) {
         run.pixels.Reserve(info.PixelCount);
-        EncodedPixel* next = &run.pixels.At(1);
+        EncodedPixel* next = run.pixels.Span(1, info.PixelCount);
         for (std::int32_t row = 1; row <= info.Height && !run.FileError; ++row) {
             if (run.ColorMode) {
                 ReadRow<true>(run, row, next);

@@ -65,8 +65,9 @@ void IndexIntoStore(RunState& run, const Picture& fitted, const Palette& palette
     const std::int32_t height = fitted.Height;
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(fitted.PixelCount()));
     IndexPixels(fitted, palette, run.options.Picture.DitherMethod, indices.data());
+    run.pixels.Reserve(fitted.PixelCount());
     for (std::int32_t y = 0; y < height; ++y) {
-        EncodedPixel* out = &run.pixels.At(std::int64_t{height - 1 - y} * width + 1);
+        EncodedPixel* out = run.pixels.Span(std::int64_t{height - 1 - y} * width + 1, width);
         const std::uint8_t* in = indices.data() + std::size_t(y) * std::size_t(width);
         for (std::int32_t x = 0; x < width; ++x) {
             out[x] = in[x];
@@ -84,8 +85,8 @@ void FillStore(RunState& run, const Picture& fitted, const LvglFormat& format, L
         // A dither may have moved the key's green: it goes back.
         for (std::int32_t y = 0; y < fitted.Height; ++y) {
             const std::uint8_t* rgba = fitted.Row(y);
-            EncodedPixel* out =
-                &run.pixels.At(std::int64_t{fitted.Height - 1 - y} * fitted.Width + 1);
+            EncodedPixel* out = run.pixels.Span(
+                std::int64_t{fitted.Height - 1 - y} * fitted.Width + 1, fitted.Width);
             for (std::int32_t x = 0; x < fitted.Width; ++x) {
                 if (rgba[4 * x + 3] < 128) {
                     out[x] = kChromaKey;
@@ -130,7 +131,7 @@ std::vector<std::uint8_t> Shown(const RunState& run, const LvglFormat& format, L
     std::uint8_t* out = rgba.data();
     std::size_t i = 0;
     for (std::int64_t y = 0; y < height; ++y) {
-        const EncodedPixel* row = run.pixels.From((height - 1 - y) * width + 1);
+        const EncodedPixel* row = run.pixels.From((height - 1 - y) * width + 1, width);
         for (std::int64_t x = 0; x < width; ++x, out += 4, i += 3) {
             const EncodedPixel value = row[x];
             if (pixel == LvglPixel::IndexBits) {

@@ -121,7 +121,6 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
         }
         WriteBitmapComment(run);
     }
-    run.pixels.Reserve(fitted.PixelCount());
     if (IndexBits(run.Format) > 0) {
         IndexInto(fitted, run.Format, options, run.PicturePalette, run.pixels);
     } else {

@@ -33,6 +33,11 @@ struct BitmapInfo {
 // PixelCount. One fixed store for the whole program: nothing is allocated per
 // file or per pixel, which also bounds the largest bitmap accepted. A run of
 // picture-sized bitmaps (RunOptions::PictureSizedBitmaps) makes it larger.
+//
+// Every stage that fills the store reserves what it fills first, and reaches
+// it through At and Span: a checked build (the sanitizers' and the fuzzers')
+// stops at the first value past what was reserved, which the memory mapping
+// of the store would otherwise hide from them.
 class PixelBuffer {
   public:
     static constexpr std::int64_t kCapacity = 413000;
@@ -41,13 +46,30 @@ class PixelBuffer {
         : values_(
               static_cast<EncodedPixel*>(native::AllocateStore(kCapacity * sizeof(EncodedPixel)))) {
     }
+    ~PixelBuffer() {
+        native::FreeLarge(values_, static_cast<std::size_t>(capacity_) * sizeof(EncodedPixel));
+    }
     PixelBuffer(const PixelBuffer&) = delete;
     PixelBuffer& operator=(const PixelBuffer&) = delete;
 
-    EncodedPixel& At(std::int64_t position) { return values_[position - 1]; }
-    EncodedPixel At(std::int64_t position) const { return values_[position - 1]; }
-    // The values from `position` on, for a writer that reads a row at a time.
-    const EncodedPixel* From(std::int64_t position) const { return values_ + position - 1; }
+    EncodedPixel& At(std::int64_t position) {
+        Check(position, 1);
+        return values_[position - 1];
+    }
+    EncodedPixel At(std::int64_t position) const {
+        Check(position, 1);
+        return values_[position - 1];
+    }
+    // `count` values from `position` on, for a stage that fills or reads a
+    // row at a time.
+    EncodedPixel* Span(std::int64_t position, std::int64_t count) {
+        Check(position, count);
+        return values_ + position - 1;
+    }
+    const EncodedPixel* From(std::int64_t position, std::int64_t count) const {
+        Check(position, count);
+        return values_ + position - 1;
+    }
 
     // Room for `pixels` values; what the store held is lost when it grows.
     void Reserve(std::int64_t pixels) {
@@ -63,6 +85,16 @@ class PixelBuffer {
     std::int64_t Capacity() const { return capacity_; }
 
   private:
+#if KESTRIN_CHECKED_MEMORY
+    void Check(std::int64_t position, std::int64_t count) const {
+        if (position < 1 || count < 0 || position - 1 > capacity_ - count) {
+            native::StopOnOverrun("pixel store", position, count, capacity_);
+        }
+    }
+#else
+    void Check(std::int64_t, std::int64_t) const {}
+#endif
+
     EncodedPixel* values_;  // capacity_ of them, zeroed when taken
     std::int64_t capacity_ = kCapacity;
 };

@@ -150,14 +150,14 @@ void PackLvglPixels(LvglPixel pixel, int bits, const PixelBuffer& pixels, std::i
     std::memset(out, 0, static_cast<std::size_t>(LvglPixelBytes(pixel, stride, height)));
     const bool packed = pixel == P::AlphaBits || pixel == P::IndexBits;
     for (std::int32_t y = 0; y < height; ++y) {
-        const EncodedPixel* row = pixels.From(std::int64_t{height - 1 - y} * width + 1);
+        const EncodedPixel* row = pixels.From(std::int64_t{height - 1 - y} * width + 1, width);
         std::uint8_t* rowOut = out + y * stride;
         packed ? PackBitsRow(pixel, bits, row, width, rowOut) : PackRow(pixel, row, width, rowOut);
     }
     if (pixel == P::Rgb565A8) {
         std::uint8_t* plane = out + stride * height;
         for (std::int32_t y = 0; y < height; ++y) {
-            const EncodedPixel* row = pixels.From(std::int64_t{height - 1 - y} * width + 1);
+            const EncodedPixel* row = pixels.From(std::int64_t{height - 1 - y} * width + 1, width);
             std::uint8_t* rowOut = plane + y * (stride / 2);
             for (std::int32_t x = 0; x < width; ++x) {
                 rowOut[x] = Alpha(row[x]);

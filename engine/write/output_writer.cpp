@@ -175,7 +175,7 @@ void ForEachRunInOutputOrder(RunState& run, WriteRun write) {
     // the longest run.
     std::int64_t untilPump = pumping ? kPixelsPerPump - 1 : kPixelsPerRun;
     for (std::int64_t row = run.info.Height; row >= 1; --row) {
-        const EncodedPixel* pixel = &run.pixels.At((row - 1) * width + 1);
+        const EncodedPixel* pixel = run.pixels.From((row - 1) * width + 1, width);
         for (std::int64_t left = width; left > 0;) {
             if (untilPump == 0) {
                 feedback.PumpMessages();
@@ -265,31 +265,30 @@ void WriteHeaderValues(RunState& run) {
 // The current bitmap in one of the display formats, as bytes in output order.
 // A front end that wants its pumps gets one after every row.
 std::span<const std::uint8_t> EncodeForDisplay(RunState& run) {
-    // One store for the largest bitmap in the widest of these formats,
-    // allocated the first time it is needed and kept; it grows with the
-    // pixel store.
+    // An index format's palette goes first, so that a binary file or an
+    // arduino row holds each picture's palette before its indices.
+    const PackLayout layout = PackLayoutOf(run);
+    const auto paletteBytes = static_cast<std::size_t>(PaletteBytes(layout));
+    const std::size_t needed = paletteBytes + static_cast<std::size_t>(PackedBytes(
+                                                  layout, run.info.Width, run.info.Height));
+    // One store for the largest bitmap so far, allocated the first time it
+    // is needed and kept, sized by the bytes that this bitmap packs into.
     static std::span<std::uint8_t> store;
-    if (const auto needed = 2 * static_cast<std::size_t>(run.pixels.Capacity());
-        store.size() < needed) {
+    if (store.size() < needed) {
         auto* grown = static_cast<std::uint8_t*>(native::AllocateStore(needed));
         native::FreeLarge(store.data(), store.size());
         store = {grown, needed};
     }
-    // An index format's palette goes first, so that a binary file or an
-    // arduino row holds each picture's palette before its indices.
-    const PackLayout layout = PackLayoutOf(run);
     std::function<void()> pump;
     if (run.Pumping) {
         pump = [&run] { run.feedback.PumpMessages(); };
     }
-    const auto paletteBytes = static_cast<std::size_t>(PaletteBytes(layout));
     if (paletteBytes > 0) {
         PackPalette(layout, run.PicturePalette, store.data());
     }
     PackBitmap(layout, run.pixels, run.info.Width, run.info.Height, store.data() + paletteBytes,
                pump);
-    return {store.data(), paletteBytes + static_cast<std::size_t>(
-                                             PackedBytes(layout, run.info.Width, run.info.Height))};
+    return {store.data(), needed};
 }
 
 // Keeps the current bitmap for a style written at the close.

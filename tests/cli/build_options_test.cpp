@@ -14,6 +14,7 @@
 
 #include "bitmap_builder.h"
 #include "convert_process.h"
+#include "option_table.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {
@@ -755,12 +756,16 @@ TEST(KestrinConvertForBuilds, HelpListsEveryOption) {
     TempFolder folder;
     Outcome help = RunConvert(folder, {"--help"});
     ASSERT_EQ(help.status, 0);
-    for (const char* option :
-         {"-b, --binary", "-H, --header", "-m, --mono", "-c, --color", "-o, --output FILE",
-          "-n, --array-name NAME", "--files-from LIST", "-k, --keep-going", "-q, --quiet",
-          "-h, --help", "-V, --version", "SOURCE_DATE_EPOCH"}) {
+    for (const cli::OptionRow& row : cli::OptionRows()) {
+        std::string option =
+            row.Short != 0 ? std::string("\n  -") + row.Short + ", --" : std::string("\n      --");
+        option += row.Long;
+        if (row.Argument != nullptr) {
+            option += std::string(" ") + row.Argument;
+        }
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
+    EXPECT_NE(help.out.find("SOURCE_DATE_EPOCH"), std::string::npos);
 }
 
 // A link names the file it leads to: an output or a preview that leads to an

@@ -276,6 +276,9 @@ TEST(KestrinConvert, UsageErrorsExplainThemselves) {
         {{"--dither-method", "a.bmp"}, "unknown option '--dither-method'"},
         {{"--fi", "a.bmp"}, "unknown option '--fi'; it may be --files-from, --fit, --filter"},
         {{"--style", "C++", "a.bmp"}, "--style 'C++': arduino, c, each or xbm"},
+        {{"--invert=yes", "a.bmp"}, "option '--invert' takes no argument"},
+        {{"--binary=", "a.bmp"}, "option '--binary' takes no argument"},
+        {{"--l", "a.bmp"}, "unknown option '--l'; it may be --lvgl, --list-options"},
     };
     for (const auto& [arguments, reason] : cases) {
         SCOPED_TRACE(reason);

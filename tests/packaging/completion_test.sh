@@ -46,7 +46,7 @@ expect "kestrin-convert --" --binary --header --output --array-name --style --wo
     --color --format --invert --bit-order --pages --palette --background --frames --rotate --flip \
     --resize --fit --filter --threshold --dither --preview --preview-scale --lvgl --cf \
     --stride-align --compress --color-depth --files-from --keep-going --dry-run --quiet --help \
-    --version
+    --list-options --version
 expect "kestrin-convert --fi" --files-from --filter --fit
 expect "kestrin-convert --d" --dither --dry-run
 expect "kestrin-convert -f " rgb888 grey8 rgb565 rgb565le rgb332 mono1 grey4 grey2 alpha8 \
@@ -63,6 +63,8 @@ expect "kestrin-convert --compress " none rle lz4
 expect "kestrin-convert --color-depth=1" 16 16swap
 expect "kestrin-convert --rotate=2" 270
 expect "kestrin-convert --resize " 
+expect "kestrin-convert --stride-align " 1 2 4 8 16 32 64
+expect "kestrin-convert --list-options " 
 expect "kestrin-convert " logo.bmp SPLASH.BMP photo.jpg icon.PNG anim.gif sprites
 expect "kestrin-convert -m sprites/" sprites/a.bmp
 expect "kestrin-convert -o " logo.bmp SPLASH.BMP notes.txt photo.jpg icon.PNG anim.gif sprites

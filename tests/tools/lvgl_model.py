@@ -11,8 +11,10 @@ same library python3-lz4 calls). Pictures with more colours than a palette
 holds are checked by decoding their indices through their palette against
 --preview, not by predicting the quantiser.
 
-Usage: lvgl_model.py KESTRIN_CONVERT   the table of cases through
-                                       kestrin-convert, .bin and C files"""
+Usage: lvgl_model.py KESTRIN_CONVERT          the table of cases through
+                                              kestrin-convert, .bin and C files
+       lvgl_model.py --large KESTRIN_CONVERT  every colour format at displays'
+                                              sizes, .bin and C files"""
 
 import math
 import os
@@ -595,7 +597,29 @@ def picture_photo(width, height):
               255) for x in range(width)] for y in range(height)]
 
 
-PICTURES = {
+def tiled(tile, width, height):
+    """`tile` repeated over width x height: a display's size with few enough
+    colours that the exact grey model stays quick."""
+    return [[tile[y % len(tile)][x % len(tile[0])] for x in range(width)] for y in range(height)]
+
+
+class Pictures(dict):
+    """The pictures by name; "NAME@WxH" is picture NAME at a display's size,
+    made when first asked for."""
+
+    MAKERS = {"alpha": lambda w, h: tiled(picture_alpha(127, 67), w, h),
+              "two": lambda w, h: picture_few(w, h, 2),
+              "four": lambda w, h: picture_few(w, h, 4),
+              "sixteen": lambda w, h: picture_few(w, h, 16)}
+
+    def __missing__(self, name):
+        kind, size = name.split("@")
+        width, height = (int(side) for side in size.split("x"))
+        self[name] = self.MAKERS[kind](width, height)
+        return self[name]
+
+
+PICTURES = Pictures({
     "alpha": picture_alpha(11, 7),
     "opaque": picture_opaque(9, 5),
     "two": picture_few(37, 5, 2),
@@ -603,7 +627,11 @@ PICTURES = {
     "sixteen": picture_few(150, 2, 16),
     "row": picture_alpha(13, 1),
     "photo": picture_photo(24, 16),
-}
+})
+
+# Displays' sizes, and sizes just past what the pixel store once held
+# (413,000 pixels) and past the first stretch of memory beyond it (524,288).
+LARGE_SIZES = ("643x643", "725x725", "1024x600", "800x800")
 
 
 def png_bytes(picture):
@@ -642,6 +670,17 @@ def cases8():
         cases.append((picture, cf, {}))
         cases.append(("opaque" if i % 2 else "sixteen", cf, {"background": (200, 10, 90)}))
     cases.append(("photo", "INDEXED_4BIT", {}))
+    return cases
+
+
+def large_cases(cfs):
+    """Every colour format at every large size, in the picture its plain
+    case takes."""
+    cases = []
+    for size in LARGE_SIZES:
+        for cf in cfs:
+            kind = {1: "two", 2: "four", 4: "sixteen", 8: "alpha"}.get(index_bits(cf), "alpha")
+            cases.append((f"{kind}@{size}", cf, {}))
     return cases
 
 
@@ -884,18 +923,20 @@ def read_png(path):
 
 
 def main():
-    if len(sys.argv) != 2:
+    large = sys.argv[1:2] == ["--large"]
+    if len(sys.argv) != 2 + large:
         print(__doc__)
         return 64
     where = tempfile.mkdtemp(prefix="kestrin-lvgl-model-")
-    run = Run(os.path.abspath(sys.argv[1]), where)
+    run = Run(os.path.abspath(sys.argv[-1]), where)
     try:
-        for picture, cf, opts in cases9():
+        for picture, cf, opts in large_cases(V9_CFS) if large else cases9():
             run.v9(picture, cf, opts)
-        for picture, cf, opts in cases8():
+        for picture, cf, opts in large_cases(V8_CFS) if large else cases8():
             run.v8(picture, cf, opts)
-        run.raw()
-        run.usage_errors()
+        if not large:
+            run.raw()
+            run.usage_errors()
     finally:
         shutil.rmtree(where, ignore_errors=True)
     for problem in run.problems:

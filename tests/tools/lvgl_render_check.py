@@ -12,8 +12,10 @@ LVGL 9.5 refuses uncompressed L8, AL88 and ARGB8888_PREMULTIPLIED .bin
 files: those are drawn from memory only. RAW images are judged by their
 bytes (lvgl_model.py), as neither build has a PNG decoder.
 
-Usage: lvgl_render_check.py KESTRIN_CONVERT|--model WORK [LVGL_SOURCES]
+Usage: lvgl_render_check.py [--large] KESTRIN_CONVERT|--model WORK [LVGL_SOURCES]
   --model draws files written by the model itself (the harness's own check).
+  --large draws every colour format once at a display's size instead
+          (lvgl_model.LARGE_SIZES in turn), from C files and .bin files.
 Exits 77 (skipped) without the LVGL archives."""
 
 import concurrent.futures
@@ -38,6 +40,29 @@ REFUSED_BIN9 = ("L8", "AL88", "ARGB8888_PREMULTIPLIED")
 
 def picture_for(cf):
     return {1: "two", 2: "four", 4: "sixteen", 8: "alpha"}.get(model.index_bits(cf), "alpha")
+
+
+def large_cases9():
+    """Each colour format once at a large size, from a C file or a .bin."""
+    cases = []
+    for i, cf in enumerate(model.V9_CFS):
+        size = model.LARGE_SIZES[i % len(model.LARGE_SIZES)]
+        src = "c" if i % 2 or cf in REFUSED_BIN9 else "bin"
+        cases.append((f"{picture_for(cf)}@{size}", cf, {}, src))
+    return [(f"v9 {cf} {picture} from {src}", picture, cf, opts, src)
+            for picture, cf, opts, src in cases]
+
+
+def large_cases8():
+    cases = []
+    for i, cf in enumerate(model.V8_CFS):
+        depth = model.DEPTHS[i % len(model.DEPTHS)]
+        if depth == "8" and cf == "ALPHA_8BIT":
+            depth = "16"  # LVGL 8.3 crashes drawing it at depth 8
+        size = model.LARGE_SIZES[(i + 1) % len(model.LARGE_SIZES)]
+        cases.append((f"{picture_for(cf)}@{size}", cf, {}, depth, ["bin", "c"][i % 2]))
+    return [(f"v8 {cf} {picture} depth {depth} from {src}", picture, cf, opts, depth, src)
+            for picture, cf, opts, depth, src in cases]
 
 
 def cases9():
@@ -301,25 +326,29 @@ def compare(label, got, wanted, shown):
 
 
 def main():
+    large = sys.argv[1:2] == ["--large"]
+    if large:
+        del sys.argv[1]
     folder, convert, work = lvgl_build.check_arguments(__doc__)
     producer = ModelFiles() if sys.argv[1] == "--model" else ConvertFiles(convert)
     started = time.time()
     wanted_libs = [("9", "")] + [("8", d) for d in model.DEPTHS]
     libraries = lvgl_build.libraries(folder, os.path.join(work, "lvgl"), wanted_libs)
     built = time.time()
-    where = os.path.join(work, "render-cases")
+    where = os.path.join(work, "render-large" if large else "render-cases")
     shutil.rmtree(where, ignore_errors=True)
     os.makedirs(where)
     problems = []
 
     # Files: one C file and one .bin per case.
     made9 = []
-    for i, (label, picture, cf, opts, src) in enumerate(cases9()):
+    for i, (label, picture, cf, opts, src) in enumerate(large_cases9() if large else cases9()):
         files = producer.v9(f"img9_{i}", picture, cf, opts, where)
         if files:
             made9.append((label, f"img9_{i}", picture, cf, opts, src, files))
     made8 = []
-    for i, (label, picture, cf, opts, depth, src) in enumerate(cases8()):
+    for i, (label, picture, cf, opts, depth, src) in enumerate(
+            large_cases8() if large else cases8()):
         files = producer.v8(f"img8_{i}", picture, cf, opts, depth, where)
         if files:
             made8.append((label, f"img8_{i}", picture, cf, opts, depth, src, files))

@@ -12,7 +12,7 @@
   const STORAGE_KEY = "kestrin-convert.options";
   // Options that have no meaning without files on disk; refused like unknown ones.
   const REFUSED = new Set(["output", "preview", "preview-scale", "files-from", "help", "version",
-                           "dry-run"]);
+                           "list-options", "dry-run"]);
   // Accepted, but the page always keeps going and shows no log.
   const HIDDEN = new Set(["keep-going", "quiet"]);
   // One per row of the README's table of display libraries.
@@ -192,15 +192,10 @@
     return { given, refusal: null };
   }
 
-  // The flag that another option stands for, e.g. -m for --format grey8.
-  function aliasOf(entry) {
-    const match = /\(--([a-z0-9-]+) ([^)\s]+)\)/.exec(entry.help);
-    return match && !entry.argument ? { long: match[1], value: match[2] } : null;
-  }
-
+  // A flag that stands for another option's value, or that only turns
+  // another flag back off (--header), goes by the options' line alone.
   function shown(entry) {
-    return entry.long && !REFUSED.has(entry.long) && !HIDDEN.has(entry.long) &&
-        !aliasOf(entry) && !(!entry.argument && entry.help.includes("[default]"));
+    return !REFUSED.has(entry.long) && !HIDDEN.has(entry.long) && !entry.sameAs && !entry.undoes;
   }
 
   // --- controls built from the table ------------------------------------------
@@ -245,8 +240,8 @@
         control.value = entry.default || "";
       } else {
         control = document.createElement("input");
-        control.type = entry.max !== undefined ? "number" : "text";
-        if (entry.max !== undefined) {
+        control.type = entry.kind === "number" ? "number" : "text";
+        if (entry.kind === "number") {
           control.min = entry.min;
           control.max = entry.max;
         }
@@ -302,17 +297,13 @@
       setControl(entry, entry.argument ? null : false);
     }
     for (const { entry, value } of given) {
-      const alias = aliasOf(entry);
+      const alias = entry.sameAs;
       if (alias) {
         const target = longOption(alias.long);
         target && setControl(target, alias.value);
-      } else if (!entry.argument && entry.help.includes("[default]")) {
-        // --header, the default, undoes the other flag of its group
-        for (const other of table.filter((e) => shown(e) && e.group === entry.group && !e.argument)) {
-          if (/\(\.[a-z]+\)/.test(other.help)) {
-            setControl(other, false);
-          }
-        }
+      } else if (entry.undoes) {
+        const undone = longOption(entry.undoes);
+        undone && setControl(undone, false);
       } else {
         setControl(entry, entry.argument ? value : true);
       }
@@ -486,7 +477,7 @@
     const formatOf = (list) => {
       let format = table.find((e) => e.long === "format").default;
       for (const { entry, value } of list) {
-        const alias = aliasOf(entry);
+        const alias = entry.sameAs;
         if (entry.long === "format") {
           format = value;
         } else if (alias && alias.long === "format") {

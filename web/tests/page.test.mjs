@@ -201,18 +201,20 @@ describe("the page", () => {
 
   test("keeps the options' line and the controls in step, and remembers the options", async () => {
     const page = await openPage();
-    // A control for every option of --help that means something here; the
-    // flags that only restate a default or another option's value go by the
-    // options' line.
-    const help = execFileSync(convert, ["--help"]).toString();
+    // A control for every option of the program's table that means something
+    // here, and none for an option the table lacks; the flags that only
+    // restate a default or another option's value go by the options' line.
+    const table = JSON.parse(execFileSync(convert, ["--list-options"]).toString());
     const withoutControl = new Set(["output", "preview", "preview-scale", "files-from", "help", "version",
-                                    "dry-run", "keep-going", "quiet", "header", "color", "mono"]);
-    const longs = [...help.matchAll(/^ {2}(?:-\w, | {4})--([a-z0-9-]+)/gm)].map((m) => m[1]);
+                                    "list-options", "dry-run", "keep-going", "quiet"]);
+    const longs = table.filter((o) => !o.sameAs && !o.undoes).map((o) => o.long);
     assert.ok(longs.length > 20);
     for (const long of longs.filter((l) => !withoutControl.has(l))) {
       assert.ok(await page.$(long === "format" ? "select#format" : "#option-" + long), "no control for --" + long);
       assert.ok(await page.$(`label[for="${long === "format" ? "format" : "option-" + long}"]`), "no label for --" + long);
     }
+    const controlled = await page.$$eval("[data-option]", (controls) => controls.map((c) => c.dataset.option));
+    assert.deepEqual(controlled.filter((long) => !longs.includes(long) || withoutControl.has(long)), []);
     await page.setInputFiles("#pictures", [path("samples/gradient.bmp")]);
     await settled(page);
     await page.selectOption("select#format", "rgb565");

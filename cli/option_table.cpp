@@ -1,0 +1,608 @@
+#include "option_table.h"
+
+#include <cstddef>
+#include <optional>
+
+#include "array_name.h"
+#include "option_values.h"
+#include "state/lvgl_options.h"
+#include "write/lvgl_formats.h"
+
+namespace kestrin::cli {
+
+namespace {
+
+// A value an option takes by name, and what it stands for.
+template <typename T>
+struct NamedValue {
+    const char* Name;
+    T Value;
+};
+
+template <typename T, std::size_t N>
+std::vector<std::string> NamesOf(const NamedValue<T> (&values)[N]) {
+    std::vector<std::string> names;
+    for (const NamedValue<T>& value : values) {
+        names.emplace_back(value.Name);
+    }
+    return names;
+}
+
+constexpr NamedValue<bool> kFrames[] = {{"first", false}, {"all", true}};
+constexpr NamedValue<int> kRotations[] = {{"90", 90}, {"180", 180}, {"270", 270}};
+constexpr NamedValue<bool PictureOptions::*> kAxes[] = {{"h", &PictureOptions::FlipHorizontal},
+                                                        {"v", &PictureOptions::FlipVertical}};
+constexpr NamedValue<Fit> kFits[] = {
+    {"contain", Fit::Contain}, {"cover", Fit::Cover}, {"stretch", Fit::Stretch}};
+constexpr NamedValue<ResizeFilter> kFilters[] = {{"box", ResizeFilter::Box},
+                                                 {"nearest", ResizeFilter::Nearest}};
+constexpr NamedValue<Dither> kDithers[] = {{"none", Dither::None},
+                                           {"floyd-steinberg", Dither::FloydSteinberg},
+                                           {"atkinson", Dither::Atkinson},
+                                           {"bayer4", Dither::Bayer4},
+                                           {"bayer8", Dither::Bayer8}};
+constexpr NamedValue<BitOrder> kOrders[] = {{"msb", BitOrder::Msb}, {"lsb", BitOrder::Lsb}};
+constexpr NamedValue<CodeStyle> kStyles[] = {{"arduino", CodeStyle::Arduino},
+                                             {"c", CodeStyle::C},
+                                             {"each", CodeStyle::Each},
+                                             {"xbm", CodeStyle::Xbm}};
+constexpr NamedValue<PixelFormat> kPaletteFormats[] = {{"rgb565", PixelFormat::Rgb565},
+                                                       {"rgb888", PixelFormat::Rgb888}};
+constexpr NamedValue<int> kLvglVersions[] = {{"9", 9}, {"8", 8}};
+constexpr NamedValue<LvglCompression> kCompressions[] = {
+    {"none", LvglCompression::None}, {"rle", LvglCompression::Rle}, {"lz4", LvglCompression::Lz4}};
+constexpr NamedValue<LvglColorDepth> kDepths[] = {{"8", LvglColorDepth::Depth8},
+                                                  {"16", LvglColorDepth::Depth16},
+                                                  {"16swap", LvglColorDepth::Depth16Swap},
+                                                  {"32", LvglColorDepth::Depth32}};
+
+// The engine's formats in its own order, the order in which they are named.
+const std::vector<PixelFormat>& PixelFormats() {
+    static const std::vector<PixelFormat> formats = [] {
+        std::vector<PixelFormat> all;
+        for (int i = 0; !PixelFormatName(static_cast<PixelFormat>(i)).empty(); ++i) {
+            all.push_back(static_cast<PixelFormat>(i));
+        }
+        return all;
+    }();
+    return formats;
+}
+
+std::vector<std::string> PixelFormatNames() {
+    std::vector<std::string> names;
+    for (PixelFormat format : PixelFormats()) {
+        names.emplace_back(PixelFormatName(format));
+    }
+    return names;
+}
+
+// LVGL 9's colour formats, then those of LVGL 8 that 9 does not name: which
+// of them a run takes depends on --lvgl, wherever it stands.
+std::vector<std::string> LvglCfNamesOfBoth() {
+    std::vector<std::string> names;
+    for (int i = 0; i <= static_cast<int>(LvglCf::RawAlpha8); ++i) {
+        const std::string name = LvglFormatOf(static_cast<LvglCf>(i)).Name;
+        bool known = false;
+        for (const std::string& taken : names) {
+            known = known || taken == name;
+        }
+        if (!known) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+using G = OptionGroup;
+using K = ArgumentKind;
+using P = ParsedArguments;
+using V = OptionValue;
+
+// In the order of --help, group by group.
+const std::vector<OptionRow> kRows = {
+    // Output
+    {.Long = "binary",
+     .Short = 'b',
+     .Group = G::Output,
+     .Help = "raw binary output (.dat)",
+     .Set =
+         [](P& p, const V&) {
+             p.Line.headerMode = false;
+             return std::string();
+         }},
+    {.Long = "header",
+     .Short = 'H',
+     .Group = G::Output,
+     .Help = "C header output (.h) [default]",
+     .Undoes = "binary",
+     .Set =
+         [](P& p, const V&) {
+             p.Line.headerMode = true;
+             return std::string();
+         }},
+    {.Long = "output",
+     .Short = 'o',
+     .Argument = "FILE",
+     .Group = G::Output,
+     .Help = "write the output to FILE ('-': standard output, no log);\n"
+             "never one of the inputs",
+     .Kind = K::File,
+     .Set =
+         [](P& p, const V& v) {
+             if (*v.Text == '\0') {
+                 return std::string("the output FILE is empty");
+             }
+             p.Line.outputPath = v.Text;
+             return std::string();
+         }},
+    {.Long = "array-name",
+     .Short = 'n',
+     .Argument = "NAME",
+     .Group = G::Output,
+     .Help = "the header's array name (a C identifier) [bitmaps]",
+     .Kind = K::Text,
+     .Default = "bitmaps",
+     .Set =
+         [](P& p, const V& v) {
+             if (!IsValidArrayName(v.Text)) {
+                 return Quoted(v.Text) +
+                        " is no array name: a C identifier is needed that is no keyword of C or "
+                        "C++";
+             }
+             p.Line.arrayName = v.Text;
+             p.Line.arrayNameGiven = true;
+             return std::string();
+         }},
+    {.Long = "style",
+     .Argument = "STYLE",
+     .Group = G::Output,
+     .Help = "the header's code: arduino [default], c, each or xbm",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kStyles),
+     .AnyCase = true,
+     .Default = "arduino",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.layout.Style = kStyles[v.Choice].Value;
+             p.GivenOptions.style = true;
+             return std::string();
+         }},
+    {.Long = "words",
+     .Group = G::Output,
+     .Help = "--style c or each with rgb565: uint16_t elements",
+     .Set =
+         [](P& p, const V&) {
+             p.Line.layout.Words = true;
+             return std::string();
+         }},
+
+    // Pixels
+    {.Long = "mono",
+     .Short = 'm',
+     .Group = G::Pixels,
+     .Help = "one grey byte per pixel (--format grey8)",
+     .SameAs = "format",
+     .SameAsValue = "grey8"},
+    {.Long = "color",
+     .Short = 'c',
+     .Group = G::Pixels,
+     .Help = "R, G, B bytes per pixel (--format rgb888) [default]",
+     .SameAs = "format",
+     .SameAsValue = "rgb888"},
+    {.Long = "format",
+     .Short = 'f',
+     .Argument = "FORMAT",
+     .Group = G::Pixels,
+     .Help = "the bytes of a pixel, FORMAT one of:\n"
+             "  rgb888    3 bytes: red, green, blue [default]\n"
+             "  grey8     1 byte: the grey value\n"
+             "  rgb565    2 bytes: 5-6-5 bits of red, green, blue, high byte first\n"
+             "  rgb565le  2 bytes: the same, low byte first\n"
+             "  rgb332    1 byte: 3-3-2 bits of red, green, blue\n"
+             "  mono1     1 bit: set where the grey value is 128 or more;\n"
+             "            8 pixels a byte, leftmost highest, rows start a byte\n"
+             "  grey4     4 bits: the grey value's top 4 bits, packed as mono1\n"
+             "  grey2     2 bits: the grey value's top 2 bits, packed as mono1\n"
+             "  alpha8    1 byte: the alpha value (255 without alpha)\n"
+             "  alpha1    1 bit: set where alpha is 128 or more, packed as mono1\n"
+             "  file      the input file's own bytes, undecoded\n"
+             "  indexN    N = 1, 2, 4 or 8 bits: an entry in a palette of 2^N\n"
+             "            colours, packed as mono1, after the palette",
+     .Kind = K::Choice,
+     .Choices = PixelFormatNames(),
+     .AnyCase = true,
+     .Default = "rgb888",
+     .RefusedAs = "unknown FORMAT",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.format = PixelFormats()[static_cast<std::size_t>(v.Choice)];
+             p.GivenOptions.format = true;
+             return std::string();
+         }},
+    {.Long = "invert",
+     .Group = G::Pixels,
+     .Help = "mono1, grey2, grey4: every stored level flipped",
+     .Set =
+         [](P& p, const V&) {
+             p.Line.invert = true;
+             return std::string();
+         }},
+    {.Long = "bit-order",
+     .Argument = "ORDER",
+     .Group = G::Pixels,
+     .Help = "mono1, grey2, grey4, alpha1, index1/2/4: msb (leftmost pixel highest)\n"
+             "[default] or lsb (leftmost lowest)",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kOrders),
+     .AnyCase = true,
+     .Default = "msb",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.layout.Order = kOrders[v.Choice].Value;
+             p.Line.layout.OrderGiven = true;
+             return std::string();
+         }},
+    {.Long = "pages",
+     .Group = G::Pixels,
+     .Help = "mono1, alpha1: vertical pages of 8 rows (SSD1306 buffers),\n"
+             "lsb first unless --bit-order says msb",
+     .Set =
+         [](P& p, const V&) {
+             p.Line.layout.Pages = true;
+             return std::string();
+         }},
+    {.Long = "palette",
+     .Argument = "FORMAT",
+     .Group = G::Pixels,
+     .Help = "indexN: rgb565 [default] or rgb888 entries",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kPaletteFormats),
+     .AnyCase = true,
+     .Default = "rgb565",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.layout.PaletteFormat = kPaletteFormats[v.Choice].Value;
+             p.GivenOptions.palette = true;
+             return std::string();
+         }},
+
+    // LVGL images: taken as given, resolved once every option is read.
+    {.Long = "lvgl",
+     .Argument = "VERSION",
+     .Group = G::LvglImages,
+     .Help = "9 or 8: a C file of LVGL image descriptors (.c), or with -b\n"
+             "one LVGL .bin file of one picture",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kLvglVersions),
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.lvglArguments.Version = kLvglVersions[v.Choice].Value;
+             return std::string();
+         }},
+    {.Long = "cf",
+     .Argument = "NAME",
+     .Group = G::LvglImages,
+     .Help = "LVGL's colour format, as LVGL names it: RGB565, RGB565_SWAPPED,\n"
+             "RGB565A8, RGB888, ARGB8888, XRGB8888, ARGB8888_PREMULTIPLIED,\n"
+             "AL88, L8, A1-A8, I1-I8, RAW, RAW_ALPHA (9); TRUE_COLOR,\n"
+             "TRUE_COLOR_ALPHA, TRUE_COLOR_CHROMA_KEYED, INDEXED_1BIT-8BIT,\n"
+             "ALPHA_1BIT-8BIT, RAW, RAW_ALPHA (8) [RGB565 or TRUE_COLOR\n"
+             "where every pixel is opaque, else ARGB8888 or TRUE_COLOR_ALPHA]",
+     // Checked against --lvgl's version once every option is read.
+     .Kind = K::Text,
+     .Choices = LvglCfNamesOfBoth(),
+     .AnyCase = true,
+     .Set =
+         [](P& p, const V& v) {
+             if (*v.Text == '\0') {
+                 return std::string("the --cf NAME is empty");
+             }
+             p.Line.lvglArguments.Cf = v.Text;
+             return std::string();
+         }},
+    {.Long = "stride-align",
+     .Argument = "N",
+     .Group = G::LvglImages,
+     .Help = "LVGL 9: each row's bytes a multiple of N (1 to 64) [1]",
+     .Kind = K::Number,
+     .Minimum = 1,
+     .Maximum = 64,
+     .Offered = {"1", "2", "4", "8", "16", "32", "64"},
+     .Default = "1",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.lvglArguments.StrideAlign = v.Number;
+             return std::string();
+         }},
+    {.Long = "compress",
+     .Argument = "METHOD",
+     .Group = G::LvglImages,
+     .Help = "LVGL 9: none [default], rle or lz4",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kCompressions),
+     .Default = "none",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.lvglArguments.Compression = kCompressions[v.Choice].Value;
+             return std::string();
+         }},
+    {.Long = "color-depth",
+     .Argument = "D",
+     .Group = G::LvglImages,
+     .Help = "LVGL 8 .bin: LV_COLOR_DEPTH 8, 16 [default], 16swap or 32",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kDepths),
+     .Default = "16",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.lvglArguments.ColorDepth = kDepths[v.Choice].Value;
+             return std::string();
+         }},
+
+    // Pictures
+    {.Long = "background",
+     .Argument = "RRGGBB",
+     .Group = G::Pictures,
+     .Help = "the colour under transparent pixels [000000]",
+     .Kind = K::Text,
+     .Default = "000000",
+     .Set =
+         [](P& p, const V& v) {
+             const std::optional<std::uint32_t> colour = ParseColour(v.Text);
+             if (!colour) {
+                 return "--background " + Quoted(v.Text) +
+                        ": a colour RRGGBB in hexadecimal is needed";
+             }
+             p.Line.picture.Background = *colour;
+             p.GivenOptions.background = true;
+             return std::string();
+         }},
+    {.Long = "frames",
+     .Argument = "WHICH",
+     .Group = G::Pictures,
+     .Help = "first [default] or all frames of an animated GIF",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kFrames),
+     .AnyCase = true,
+     .Default = "first",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.picture.AllFrames = kFrames[v.Choice].Value;
+             p.GivenOptions.frames = true;
+             return std::string();
+         }},
+    {.Long = "rotate",
+     .Argument = "DEGREES",
+     .Group = G::Pictures,
+     .Help = "90, 180 or 270, clockwise",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kRotations),
+     .AnyCase = true,
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.picture.RotateDegrees = kRotations[v.Choice].Value;
+             return std::string();
+         }},
+    {.Long = "flip",
+     .Argument = "AXIS",
+     .Group = G::Pictures,
+     .Help = "h (left to right) or v (top to bottom); both may be given",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kAxes),
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.picture.*kAxes[v.Choice].Value = true;
+             return std::string();
+         }},
+    {.Long = "resize",
+     .Argument = "SIZE",
+     .Group = G::Pictures,
+     .Help = "WxH, Wx or xH (1 to 16384); a missing side keeps the aspect",
+     .Kind = K::Text,
+     .Set =
+         [](P& p, const V& v) {
+             if (!ParseResize(v.Text, p.Line.picture)) {
+                 return "--resize " + Quoted(v.Text) + ": WxH, Wx or xH, each side 1 to 16384";
+             }
+             return std::string();
+         }},
+    {.Long = "fit",
+     .Argument = "FIT",
+     .Group = G::Pictures,
+     .Help = "with WxH: contain [default], cover or stretch",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kFits),
+     .AnyCase = true,
+     .Default = "contain",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.picture.ResizeFit = kFits[v.Choice].Value;
+             p.GivenOptions.fit = true;
+             return std::string();
+         }},
+    {.Long = "filter",
+     .Argument = "FILTER",
+     .Group = G::Pictures,
+     .Help = "box [default] or nearest",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kFilters),
+     .AnyCase = true,
+     .Default = "box",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.picture.Filter = kFilters[v.Choice].Value;
+             p.GivenOptions.filter = true;
+             return std::string();
+         }},
+    {.Long = "threshold",
+     .Argument = "T",
+     .Group = G::Pictures,
+     .Help = "mono1: the bit is set where grey >= T (0 to 255) [128]",
+     .Kind = K::Number,
+     .Minimum = 0,
+     .Maximum = 255,
+     .Default = "128",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.picture.Threshold = v.Number;
+             p.GivenOptions.threshold = true;
+             return std::string();
+         }},
+    {.Long = "dither",
+     .Argument = "METHOD",
+     .Group = G::Pictures,
+     .Help = "none [default], floyd-steinberg, atkinson, bayer4 or bayer8\n"
+             "(mono1, grey2, grey4, rgb565, rgb565le, rgb332, indexN;\n"
+             "LVGL's RGB565, RGB332 and palette formats)",
+     .Kind = K::Choice,
+     .Choices = NamesOf(kDithers),
+     .AnyCase = true,
+     .Default = "none",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.picture.DitherMethod = kDithers[v.Choice].Value;
+             return std::string();
+         }},
+    {.Long = "preview",
+     .Argument = "FILE.png",
+     .Group = G::Pictures,
+     .Help = "also write a PNG of what the display will show (not an input\n"
+             "or the output)",
+     .Kind = K::PngFile,
+     .Set =
+         [](P& p, const V& v) {
+             if (*v.Text == '\0') {
+                 return std::string("the --preview FILE is empty");
+             }
+             p.Line.previewPath = v.Text;
+             return std::string();
+         }},
+    {.Long = "preview-scale",
+     .Argument = "K",
+     .Group = G::Pictures,
+     .Help = "each pixel of the preview as a KxK block (1 to 16) [1]",
+     .Kind = K::Number,
+     .Minimum = 1,
+     .Maximum = 16,
+     .Default = "1",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.previewScale = v.Number;
+             p.GivenOptions.previewScale = true;
+             return std::string();
+         }},
+
+    // Inputs and run
+    {.Long = "files-from",
+     .Argument = "LIST",
+     .Group = G::InputsAndRun,
+     .Help = "more input paths from LIST, one per line (blank lines\n"
+             "skipped), after the FILEs; '-' reads standard input",
+     .Kind = K::File,
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.fileLists.emplace_back(v.Text);
+             return std::string();
+         }},
+    {.Long = "keep-going",
+     .Short = 'k',
+     .Group = G::InputsAndRun,
+     .Help = "keep the output when some inputs were rejected (not\n"
+             "when none was converted)",
+     .Set =
+         [](P& p, const V&) {
+             p.Line.keepGoing = true;
+             return std::string();
+         }},
+    {.Long = "dry-run",
+     .Group = G::InputsAndRun,
+     .Help = "decode and fit every picture, tell what would be written,\n"
+             "write nothing",
+     .Set =
+         [](P& p, const V&) {
+             p.Line.dryRun = true;
+             return std::string();
+         }},
+    {.Long = "quiet",
+     .Short = 'q',
+     .Group = G::InputsAndRun,
+     .Help = "no log lines on stdout",
+     .Set =
+         [](P& p, const V&) {
+             p.Line.quiet = true;
+             return std::string();
+         }},
+    {.Long = "help",
+     .Short = 'h',
+     .Group = G::InputsAndRun,
+     .Help = "show this help and exit",
+     .Exits = true,
+     .Set =
+         [](P& p, const V&) {
+             p.Line.action = CommandLine::Action::kHelp;
+             return std::string();
+         }},
+    {.Long = "list-options",
+     .Group = G::InputsAndRun,
+     .Help = "describe every option in JSON and exit",
+     .Exits = true,
+     .Set =
+         [](P& p, const V&) {
+             p.Line.action = CommandLine::Action::kListOptions;
+             return std::string();
+         }},
+    {.Long = "version",
+     .Short = 'V',
+     .Group = G::InputsAndRun,
+     .Help = "show the version and exit",
+     .Exits = true,
+     .Set =
+         [](P& p, const V&) {
+             p.Line.action = CommandLine::Action::kVersion;
+             return std::string();
+         }},
+};
+
+}  // namespace
+
+const char* GroupHeading(OptionGroup group) {
+    switch (group) {
+        case OptionGroup::Output:
+            return "Output";
+        case OptionGroup::Pixels:
+            return "Pixels";
+        case OptionGroup::LvglImages:
+            return "LVGL images";
+        case OptionGroup::Pictures:
+            return "Pictures";
+        case OptionGroup::InputsAndRun:
+            return "Inputs and run";
+    }
+    return "";
+}
+
+std::span<const OptionRow> OptionRows() {
+    return kRows;
+}
+
+const OptionRow* OptionNamed(std::string_view name) {
+    for (const OptionRow& row : kRows) {
+        if (name == row.Long) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+std::string Alternatives(const std::vector<std::string>& values) {
+    std::string text;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == values.size() ? " or " : ", ";
+        }
+        text += values[i];
+    }
+    return text;
+}
+
+}  // namespace kestrin::cli
