@@ -182,7 +182,7 @@ std::string Check(const CommandLinePlan& plan, const Run& run) {
         }
     }
     const std::vector<std::string> made = run.Made();
-    if ((status == 64 || plan.dryRun || plan.helpOrVersion) && !made.empty()) {
+    if ((status == 64 || plan.dryRun || plan.exits) && !made.empty()) {
         return "a file made by a run that writes none: " + made.front();
     }
     bool keptReplaced = false;
@@ -190,13 +190,13 @@ std::string Check(const CommandLinePlan& plan, const Run& run) {
         keptReplaced =
             keptReplaced || kestrin::testing::ReadFile(TheProcess().folder / kept) != kKeptContent;
     }
-    if (status == 0 && !plan.dryRun && !plan.helpOrVersion && !plan.outputToStandardOutput &&
+    if (status == 0 && !plan.dryRun && !plan.exits && !plan.outputToStandardOutput &&
         made.empty() && !keptReplaced) {
         return "a run that succeeded without an output file";
     }
     // A run that fails leaves the files it would have replaced as they were.
     const bool replaces = status == 0 || (status == 1 && plan.keepGoing);
-    if ((!replaces || plan.dryRun || plan.helpOrVersion) && keptReplaced) {
+    if ((!replaces || plan.dryRun || plan.exits) && keptReplaced) {
         return "a run that writes nothing replaced a file that stood there";
     }
     if (!fs::is_symlink(TheProcess().folder / "link.h")) {
@@ -335,8 +335,7 @@ std::string RunCommandLine(const std::uint8_t* data, std::size_t size) {
     if (!problem.empty()) {
         return problem + "\n  command:" + run.Command() + "\n  stderr:\n" + run.error.text;
     }
-    if (plan.dryRun && run.status == 0 && !plan.helpOrVersion &&
-        !plan.argumentsWithoutDryRun.empty()) {
+    if (plan.dryRun && run.status == 0 && !plan.exits && !plan.argumentsWithoutDryRun.empty()) {
         return CheckForeseen(plan, run);
     }
     return {};

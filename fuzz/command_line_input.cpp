@@ -57,6 +57,7 @@ struct OptionChoice {
     std::string name;
     bool takesArgument = false;
     char shortName = 0;
+    bool exits = false;  // shows something and ends the run
     std::vector<std::string> values;
 };
 
@@ -103,6 +104,7 @@ const std::vector<OptionChoice>& Options() {
             option.name = row.Long;
             option.takesArgument = row.Argument != nullptr;
             option.shortName = row.Short;
+            option.exits = row.Exits;
             std::vector<std::string>& values = option.values;
             values = row.Choices;
             if (row.AnyCase && !row.Choices.empty()) {
@@ -353,8 +355,8 @@ CommandLinePlan PlanOf(const std::uint8_t* data, std::size_t size) {
         if (name == "dry-run") {
             plan.dryRun = true;
             dryRunAt.push_back(plan.arguments.size() - 1);
-        } else if (name == "help" || name == "version") {
-            plan.helpOrVersion = true;
+        } else if (option.exits) {
+            plan.exits = true;
         } else if (name == "keep-going") {
             plan.keepGoing = true;
         } else if (name == "output") {

@@ -37,7 +37,7 @@ struct CommandLinePlan {
     bool keepGoing = false;
     std::vector<std::string> argumentsWithoutDryRun;  // the same run for real
     std::string previewPath;                          // the last --preview
-    bool helpOrVersion = false;
+    bool exits = false;  // --help, --version or another option that ends the run at once
     bool outputToStandardOutput = false;
 };
 
