@@ -8,6 +8,9 @@ SAN_BUILD_DIR ?= build-sanitize
 FUZZ_BUILD_DIR ?= build-fuzz
 WINDOWS_BUILD_DIR ?= build-windows
 WEB_BUILD_DIR ?= build-web
+# What make windows-folder makes (and zips beside it).
+VERSION := $(lastword $(shell grep -o 'KestrinMediaConverter VERSION [0-9.]*' CMakeLists.txt))
+WINDOWS_FOLDER = $(WINDOWS_BUILD_DIR)/windows-folder/kestrin-media-converter-$(VERSION)-windows-x64
 FUZZ_SECONDS ?= 600
 # The picture fuzzer runs FUZZ_SECONDS for each of these, from the seeds in
 # fuzz/seeds/ of that kind.
@@ -18,7 +21,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # CI treats every warning as an error; a local build only shows them.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all deps configure build test run test-sanitize test-windows web test-web package package-check fuzz bench format clean
+.PHONY: all deps configure build test run test-sanitize test-windows windows-folder web test-web package package-check fuzz bench format clean
 
 # The package sets of scripts/install-deps.sh that the goals on the command
 # line need: building and running the programs take only the build set.
@@ -29,6 +32,7 @@ SETS_test-web = test web
 SETS_package = web
 SETS_package-check = ci web
 SETS_test-windows = ci
+SETS_windows-folder = ci
 SETS_bench = bench
 SETS_format = format
 DEPS_SETS = build $(foreach goal,$(MAKECMDGOALS),$(SETS_$(goal)))
@@ -99,18 +103,30 @@ test-sanitize: deps
 	cmake --build $(SAN_BUILD_DIR) -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(SAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The engine, kestrin-convert.exe and their tests cross-built with MinGW-w64
-# and run under Wine, whose prefix lives in the build folder, as do the
-# picture libraries built for it from Debian's sources.
-test-windows: deps
+# The engine, kestrin-convert.exe, the window kestrin-media-converter.exe and
+# their tests cross-built with MinGW-w64, and the folder a Windows user
+# unpacks (make windows-folder), checked import by import. Qt for Windows
+# comes from the cache that scripts/build-windows-qt.sh fills (from the
+# archive in ../shared/qt6-windows, or built once); the picture libraries are
+# built in the build folder from Debian's sources.
+windows-folder: deps
 	./scripts/build-windows-picture-libs.sh $(WINDOWS_BUILD_DIR)
+	qt=$$(JOBS=$(JOBS) ./scripts/build-windows-qt.sh) && \
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DKESTRIN_WERROR=$(WERROR) -DKESTRIN_BUILD_WINDOW=OFF \
+	  -DCMAKE_BUILD_TYPE=Release -DKESTRIN_WERROR=$(WERROR) -DKESTRIN_WINDOWS_QT="$$qt" \
 	  -DKESTRIN_BUILD_BENCH=OFF -DKESTRIN_STATIC_PICTURE_LIBS=ON
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+	./scripts/windows-folder.sh $(WINDOWS_BUILD_DIR) "$$(./scripts/build-windows-qt.sh)" >/dev/null
+	./scripts/check-windows-folder.sh $(WINDOWS_FOLDER)
+
+# Then the tests under Wine, whose prefix lives in the build folder, and the
+# window started from the folder on a virtual display.
+test-windows: windows-folder
 	./scripts/wine-prefix.sh $(WINDOWS_BUILD_DIR)/wine-prefix
 	env -u DISPLAY WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD_DIR)/wine-prefix WINEDEBUG=-all \
 	  ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure -j $(JOBS)
+	./scripts/window-smoke.sh windows $(WINDOWS_FOLDER) $(WINDOWS_BUILD_DIR)/wine-prefix \
+	  $(WINDOWS_BUILD_DIR)/window-smoke
 
 # One libFuzzer worker for FUZZ_SECONDS over whole conversion runs: the
 # window's bitmaps, each picture format, then kestrin-convert's own command

@@ -31,6 +31,14 @@ std::string InOwnWords(const std::string& box) {
     return box;
 }
 
+// The name an input goes by on stderr.
+std::string ShownName(const std::string& path) {
+    if (path.empty()) {
+        return "''";
+    }
+    return path == "-" ? "standard input" : path;
+}
+
 // The number after `label` at the start of `text`, else -1.
 std::int64_t NumberAfter(const std::string& text, std::string_view label) {
     if (!text.starts_with(label)) {
@@ -44,6 +52,20 @@ std::int64_t NumberAfter(const std::string& text, std::string_view label) {
 }
 
 }  // namespace
+
+std::chrono::steady_clock::duration ProgressAfter(const char* milliseconds) {
+    if (milliseconds == nullptr || *milliseconds == '\0' || std::strlen(milliseconds) > 9) {
+        return CliFeedback::kProgressAfter;
+    }
+    std::int64_t value = 0;
+    for (const char* digit = milliseconds; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9') {
+            return CliFeedback::kProgressAfter;
+        }
+        value = value * 10 + (*digit - '0');
+    }
+    return std::chrono::milliseconds(value);
+}
 
 void PrintError(const std::string& text) {
     std::fflush(stdout);
@@ -131,8 +153,7 @@ void CliFeedback::StartInput(const std::string& path) {
 }
 
 void CliFeedback::ShowProgress() {
-    using namespace std::chrono_literals;
-    if (!showsProgress_ || std::chrono::steady_clock::now() - started_ < 1s) {
+    if (!showsProgress_ || std::chrono::steady_clock::now() - started_ < progressAfter_) {
         return;
     }
     std::fflush(stdout);
@@ -164,7 +185,7 @@ void CliFeedback::EndInput() {
 
 void CliFeedback::ReportInput(const std::string& text) {
     EraseProgress();
-    PrintError(inputPath_ + ": " + text);
+    PrintError(ShownName(inputPath_) + ": " + text);
     ShowProgress();
 }
 

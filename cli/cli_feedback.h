@@ -30,20 +30,25 @@ struct InputSummary {
 // on stderr one line per input that is rejected or passed over, naming it:
 // each of its error boxes, or, for an input that got none, its last log line
 // before its result. The window's texts of a box become the command line's
-// own. Where stderr is a terminal, a run that lasts a while shows its
+// own. Standard input ('-') is named "standard input" there, and an empty
+// path ''. Where stderr is a terminal, a run that lasts a while shows its
 // progress there on one line, erased at the end.
 class CliFeedback : public RunFeedback {
   public:
     // `dataBytes` gives the bytes of a bitmap of the run's format and layout;
-    // the progress shows once a second has passed since `started`.
+    // the progress shows once `progressAfter` has passed since `started`.
     CliFeedback(bool quiet, int inputCount, bool showsProgress,
                 std::function<std::int64_t(std::int64_t width, std::int64_t height)> dataBytes = {},
-                std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now())
+                std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now(),
+                std::chrono::steady_clock::duration progressAfter = kProgressAfter)
         : quiet_(quiet),
           inputCount_(inputCount),
           showsProgress_(showsProgress),
           dataBytes_(std::move(dataBytes)),
-          started_(started) {}
+          started_(started),
+          progressAfter_(progressAfter) {}
+
+    static constexpr std::chrono::steady_clock::duration kProgressAfter = std::chrono::seconds(1);
 
     void AppendLog(const std::string& text) override;
     void SetStatus(const std::string&) override {}
@@ -89,7 +94,14 @@ class CliFeedback : public RunFeedback {
     int inputNumber_ = 0;
     bool progressShown_ = false;
     const std::chrono::steady_clock::time_point started_;
+    const std::chrono::steady_clock::duration progressAfter_;
 };
+
+// The wait before the progress shows, from the text of an environment
+// variable that only tests set (a number of milliseconds): a test cannot make
+// a run last a second on a machine of any speed. Null or not a number: the
+// program's own kProgressAfter.
+std::chrono::steady_clock::duration ProgressAfter(const char* milliseconds);
 
 // Writes "kestrin-convert: " and the text to stderr, after whatever stdout
 // still holds, so that the two streams keep their order on one terminal.

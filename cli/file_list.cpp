@@ -16,6 +16,11 @@ namespace kestrin::cli {
 
 namespace {
 
+// What a failure to read the list names.
+std::string ShownName(const std::string& listPath) {
+    return listPath == "-" ? "standard input" : listPath;
+}
+
 #ifdef _WIN32
 // Through the file layer's handles: the bytes as they are, with no text-mode
 // translation of line ends or of Ctrl+Z, and the list's path as UTF-8.
@@ -46,7 +51,7 @@ std::string ReadWhole(const std::string& listPath) {
         native::Close(file);
     }
     if (error != 0) {
-        throw native::SystemError(error, listPath);
+        throw native::SystemError(error, ShownName(listPath));
     }
     return text;
 }
@@ -73,7 +78,7 @@ std::string ReadWhole(const std::string& listPath) {
             ::close(fd);
         }
         if (error != 0) {
-            throw IoError::FromErrno(error, listPath);
+            throw IoError::FromErrno(error, ShownName(listPath));
         }
         return text;
     }

@@ -54,9 +54,14 @@ int UsageError(const std::string& reason) {
     return kExitUsage;
 }
 
-void ReportIoError(const kestrin::IoError& error) {
+// `standardInputCopy`: the file that holds standard input, which is named
+// as standard input; empty when there is none.
+void ReportIoError(const kestrin::IoError& error, const std::string& standardInputCopy = {}) {
     const std::string reason = kestrin::cli::ReasonOf(error);
-    kestrin::PrintError(error.Path().empty() ? reason : error.Path() + ": " + reason);
+    const std::string path = !standardInputCopy.empty() && error.Path() == standardInputCopy
+                                 ? std::string("standard input")
+                                 : error.Path();
+    kestrin::PrintError(path.empty() ? reason : path + ": " + reason);
 }
 
 // The reason of the first write to stdout that failed, kept before later
@@ -329,6 +334,7 @@ int main(int argc, char* argv[]) {
     // Standard input is read whole into a file first: a picture's decoder
     // needs its size, and --frames all reads it twice.
     kestrin::cli::AtomicOutput standardInputCopy;
+    std::string standardInputCopyPath;
     if (std::find(files.begin(), files.end(), kStandardStream) != files.end()) {
         try {
             const std::string copy =
@@ -337,6 +343,7 @@ int main(int argc, char* argv[]) {
                 throw kestrin::native::SystemError(standardInputCopy.CreationError(),
                                                    kestrin::cli::TemporaryFolder());
             }
+            standardInputCopyPath = copy;
             kestrin::cli::CopyStandardInputTo(copy, "standard input");
             options.ReadingPathFor = [copy](const std::string& path) {
                 return path == kStandardStream ? copy : path;
@@ -383,7 +390,7 @@ int main(int argc, char* argv[]) {
     kestrin::CliFeedback feedback(
         line.quiet || line.dryRun || toStandardOutput, count, StandardErrorIsTerminal(),
         [&line](std::int64_t width, std::int64_t height) { return DataBytes(line, width, height); },
-        started);
+        started, kestrin::ProgressAfter(std::getenv("KESTRIN_TEST_PROGRESS_AFTER_MS")));
     std::string runOutputPath;
     int status = kExitAllConverted;
     try {
@@ -394,7 +401,7 @@ int main(int argc, char* argv[]) {
         status = feedback.FinishedInputs() == count ? kExitAllConverted : kExitSomeRejected;
     } catch (const kestrin::IoError& error) {
         feedback.EraseProgress();
-        ReportIoError(error);
+        ReportIoError(error, standardInputCopyPath);
         status = kExitIoError;
     }
     feedback.EraseProgress();

@@ -3,12 +3,12 @@
 #include <spng.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
 #include "atomic_output.h"
 #include "platform/io_error.h"
+#include "platform/native_file.h"
 #include "platform/output_file.h"
 
 namespace kestrin::cli {
@@ -99,10 +99,13 @@ void WritePreview(const Preview& preview, const std::string& target, AtomicOutpu
     const std::vector<std::uint8_t> png = preview.Png(target);
     OutputFile output;
     output.ShowAs(target);
-    errno = 0;
+    // The system's own code, which on Windows is no errno value.
     const std::string path = file.CreationPathFor(target);
-    if (path.empty() || !output.Create(path)) {
-        throw IoError::FromErrno(errno != 0 ? errno : EACCES, target);
+    if (path.empty()) {
+        throw native::SystemError(file.CreationError(), target);
+    }
+    if (!output.Create(path)) {
+        throw native::SystemError(output.CreateError(), target);
     }
     output.WriteBytes(png.data(), png.size());
     output.Close();

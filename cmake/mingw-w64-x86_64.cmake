@@ -2,7 +2,10 @@
 # model, package g++-mingw-w64-x86-64-posix):
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 # The programs are linked statically, so they run without the compiler's DLLs
-# beside them, on Windows or under Wine.
+# beside them, on Windows or under Wine; the window alone takes the compiler's
+# runtime as DLLs, those that Qt's DLLs take (window/CMakeLists.txt). With
+# -DKESTRIN_WINDOWS_QT=PREFIX (scripts/build-windows-qt.sh prints it) the
+# window is built too.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -16,6 +19,18 @@ set(CMAKE_RC_COMPILER ${KESTRIN_MINGW_PREFIX}-windres)
 include(${CMAKE_CURRENT_LIST_DIR}/picture-libs-prefix.cmake)
 
 set(CMAKE_FIND_ROOT_PATH ${KESTRIN_PICTURE_LIBS_PREFIX} /usr/${KESTRIN_MINGW_PREFIX})
+
+# Qt for Windows, as scripts/build-windows-qt.sh prints its prefix: the
+# window's build. Its moc, rcc and uic are the build machine's, of the same
+# version (Debian's qt6-base-dev).
+if(KESTRIN_WINDOWS_QT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${KESTRIN_WINDOWS_QT})
+  list(APPEND CMAKE_PREFIX_PATH ${KESTRIN_WINDOWS_QT})
+  set(QT_HOST_PATH /usr)
+  execute_process(COMMAND gcc -print-multiarch OUTPUT_VARIABLE kestrin_host_multiarch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${kestrin_host_multiarch}/cmake)
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -7,6 +7,7 @@
 #   test    build, GoogleTest, and every tool that a test of `make test` starts
 #   ci      test, and what CI runs beyond it: the package's checks (lintian),
 #           MinGW-w64 and Wine, the building of the Windows picture libraries
+#           and Qt, the Windows folder and the window's run under Wine
 #   bench   build, Google Benchmark and the tools the benchmarks time or start
 #   fuzz    build, clang and its libFuzzer
 #   format  build, clang-format
@@ -33,13 +34,21 @@ test=("${build[@]}" libgtest-dev libgmock-dev valgrind
       desktop-file-utils appstream groff-base bash-completion
       # LVGL image checks: LZ4 blocks decoded, and LVGL's own PNG converter
       # (scripts/LVGLImage.py) run beside kestrin-convert
-      python3-lz4 python3-png)
+      python3-lz4 python3-png
+      # the window started on a virtual display and driven as a user would
+      xvfb xauth xdotool)
 ci=("${test[@]}" lintian
     # the Windows build, cross-compiled and run under Wine; its picture
     # libraries built from Debian's sources (dpkg-source, libjpeg-turbo's SIMD)
-    g++-mingw-w64-x86-64-posix googletest wine64 libz-mingw-w64-dev dpkg-dev nasm)
-# The window's benchmarks start under xvfb-run where there is no display.
-bench=("${build[@]}" libbenchmark-dev python3 python3-pil imagemagick time xxd xvfb xauth)
+    g++-mingw-w64-x86-64-posix googletest wine64 libz-mingw-w64-dev dpkg-dev nasm
+    # Qt for Windows when its cache and archive are missing (scripts/build-windows-qt.sh),
+    # the Windows folder's .zip, and the window started from it under Wine:
+    # Liberation Sans for Windows' UI fonts, Wine's own fonts for its captions
+    ninja-build zip unzip fonts-liberation2 fonts-wine)
+# The window's benchmarks start under xvfb-run where there is no display;
+# the quality benchmark measures with NumPy beside pngquant.
+bench=("${build[@]}" libbenchmark-dev python3 python3-pil python3-numpy imagemagick pngquant time
+       xxd xvfb xauth)
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 format=("${build[@]}" clang-format)
 # The page's picture libraries come from Debian's sources (dpkg-source).

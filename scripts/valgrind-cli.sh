@@ -66,11 +66,13 @@ for mode in "-H -c" "-H -m" "-b -c" "-b -m"; do
         "$work/sixteen.bmp" "$work/large.bmp" "$work/empty.bmp" "$work/missing.bmp" \
         "$work/square.bmp"
     # shellcheck disable=SC2086
-    check 2 $mode "$work/good.bmp" "$work/cut-pixel.bmp" "$work/square.bmp"
+    check 1 $mode -k "$work/good.bmp" "$work/cut-pixel.bmp" "$work/square.bmp"
+    # shellcheck disable=SC2086
+    check 2 $mode -o "$work/no/such/out" "$work/good.bmp" "$work/square.bmp"
 done
 
 if [ "$failures" -ne 0 ]; then
     echo "valgrind-cli: $failures run(s) failed" >&2
     exit 1
 fi
-echo "valgrind-cli: 12 runs clean"
+echo "valgrind-cli: 16 runs clean"

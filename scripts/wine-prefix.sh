@@ -14,3 +14,21 @@ if [ ! -f "$prefix/.kestrin-ready" ]; then
     env -u DISPLAY "$wine" reg add 'HKCU\Control Panel\International' /v sTimeFormat /d HH:mm:ss /f >/dev/null
     touch "$prefix/.kestrin-ready"
 fi
+# The window on a display: Windows' UI fonts, which Wine lacks and would draw
+# as symbols, stand for Liberation Sans (fonts-liberation2), and Wine draws
+# the window's frame and caption as Windows does, with no window manager.
+if [ ! -f "$prefix/.kestrin-window-ready" ]; then
+    for font in Tahoma 'MS Shell Dlg' 'MS Shell Dlg 2' 'MS Sans Serif' 'Segoe UI'; do
+        env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" \
+            /d 'Liberation Sans' /f >/dev/null
+    done
+    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+    touch "$prefix/.kestrin-window-ready"
+fi
+# Wine draws the caption's buttons with Marlett, which it finds only among the
+# prefix's fonts (fonts-wine ships it).
+fonts=$prefix/drive_c/windows/Fonts
+if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+fi

@@ -71,11 +71,11 @@ void DiffuseRow(Read read, int shift, EncodedPixel* __restrict out, std::int32_t
 
 }  // namespace
 
-std::vector<std::int32_t> BayerOffsets(std::int32_t tile, std::int32_t spread) {
+std::vector<std::int32_t> BayerMatrix(std::int32_t tile) {
     std::vector<std::int32_t> matrix = {0};
     for (std::int32_t size = 1; size < tile; size *= 2) {
         std::vector<std::int32_t> next(std::size_t(4) * size * size);
-        const std::int32_t corner[2][2] = {{0, 2}, {3, 1}};
+        const std::int32_t corner[2][2] = {{0, 3}, {2, 1}};
         for (std::int32_t y = 0; y < 2 * size; ++y) {
             for (std::int32_t x = 0; x < 2 * size; ++x) {
                 next[std::size_t(y) * 2 * size + x] =
@@ -85,35 +85,94 @@ std::vector<std::int32_t> BayerOffsets(std::int32_t tile, std::int32_t spread) {
         }
         matrix = std::move(next);
     }
-    for (std::int32_t& offset : matrix) {
-        offset = (2 * offset + 1) * spread / (2 * tile * tile) - spread / 2;
-    }
     return matrix;
 }
 
-Quantiser TruncatingQuantiser(int bits) {
+namespace {
+
+// The 8-bit value of level q of `bits` bits: its bits repeated down to the
+// lowest bit.
+int StandsFor(int q, int bits) {
+    int value = 0;
+    for (int shift = 8 - bits; shift > -bits; shift -= bits) {
+        value |= shift >= 0 ? q << shift : q >> -shift;
+    }
+    return value;
+}
+
+Quantiser LevelsOf(int bits) {
     Quantiser quantiser;
-    quantiser.Step = 1 << (8 - bits);
+    for (int q = 0; q < 1 << bits; ++q) {
+        quantiser.Levels.push_back(static_cast<std::uint8_t>(StandsFor(q, bits)));
+    }
+    return quantiser;
+}
+
+}  // namespace
+
+Quantiser TruncatingQuantiser(int bits) {
+    Quantiser quantiser = LevelsOf(bits);
     for (int v = 0; v < 256; ++v) {
-        // The level's bits repeated down to the lowest bit.
-        const int q = v >> (8 - bits);
-        int value = 0;
-        for (int shift = 8 - bits; shift > -bits; shift -= bits) {
-            value |= shift >= 0 ? q << shift : q >> -shift;
-        }
-        quantiser.Level[v] = static_cast<std::uint8_t>(value);
+        quantiser.Level[v] = quantiser.Levels[std::size_t(v >> (8 - bits))];
+    }
+    return quantiser;
+}
+
+Quantiser NearestQuantiser(int bits) {
+    Quantiser quantiser = LevelsOf(bits);
+    const int top = (1 << bits) - 1;
+    for (int v = 0; v < 256; ++v) {
+        quantiser.Level[v] = quantiser.Levels[std::size_t((v * top + 127) / 255)];
     }
     return quantiser;
 }
 
 Quantiser ThresholdQuantiser(int threshold) {
     Quantiser quantiser;
-    quantiser.Step = 256;
+    quantiser.Levels = {0, 255};
+    quantiser.Bias = 128 - threshold;
     for (int v = 0; v < 256; ++v) {
         quantiser.Level[v] = v >= threshold ? 255 : 0;
     }
     return quantiser;
 }
+
+namespace {
+
+// What each value shows as in each cell of an ordered dither's tile. The
+// threshold of cell B, (2·B + 1) / 2N² of the way between two levels, is
+// scaled to the levels around the value, so a flat patch shows, over the
+// tile, the mean nearest to its value that N² cells can make: between the
+// levels e and e + d, a value e + r shows e + d in the cells where
+// 2N²·r >= (2N² − 1 − 2·B)·d, in round(N²·r / d) of them.
+std::vector<std::array<std::uint8_t, 256>> OrderedTable(const Quantiser& quantiser,
+                                                        std::int32_t tile) {
+    const std::vector<std::int32_t> matrix = BayerMatrix(tile);
+    const std::int32_t cells = 2 * tile * tile;
+    const std::vector<std::uint8_t>& levels = quantiser.Levels;
+    std::vector<std::array<std::uint8_t, 256>> table(matrix.size());
+    for (int v = 0; v < 256; ++v) {
+        const std::int32_t moved = std::clamp(v + quantiser.Bias, 0, 255);
+        std::size_t q = 0;
+        while (q + 1 < levels.size() && levels[q + 1] <= moved) {
+            ++q;
+        }
+        for (std::size_t cell = 0; cell < matrix.size(); ++cell) {
+            std::uint8_t shown = levels[q];
+            if (q + 1 < levels.size()) {
+                const std::int32_t d = levels[q + 1] - levels[q];
+                const std::int32_t r = moved - levels[q];
+                if (cells * r >= (cells - 1 - 2 * matrix[cell]) * d) {
+                    shown = levels[q + 1];
+                }
+            }
+            table[cell][std::size_t(v)] = shown;
+        }
+    }
+    return table;
+}
+
+}  // namespace
 
 ChannelDither::ChannelDither(Dither method, const Quantiser& quantiser, std::int32_t width)
     : method_(method), quantiser_(quantiser), width_(width) {
@@ -123,7 +182,7 @@ ChannelDither::ChannelDither(Dither method, const Quantiser& quantiser, std::int
         }
     } else if (method == Dither::Bayer4 || method == Dither::Bayer8) {
         tile_ = method == Dither::Bayer4 ? 4 : 8;
-        offsets_ = BayerOffsets(tile_, quantiser.Step);
+        ordered_ = OrderedTable(quantiser, tile_);
     }
 }
 
@@ -142,9 +201,10 @@ template <typename Read, bool kFirst>
 void ChannelDither::RowFrom(Read read, int shift, EncodedPixel* out, std::int32_t y) {
     const std::uint8_t* level = quantiser_.Level.data();
     if (method_ == Dither::Bayer4 || method_ == Dither::Bayer8) {
-        const std::int32_t* offsets = offsets_.data() + std::size_t(y % tile_) * tile_;
+        const std::array<std::uint8_t, 256>* cells =
+            ordered_.data() + std::size_t(y % tile_) * tile_;
         for (std::int32_t x = 0; x < width_; ++x) {
-            Put<kFirst>(out[x], level[std::clamp(read(x) + offsets[x % tile_], 0, 255)], shift);
+            Put<kFirst>(out[x], cells[x % tile_][std::size_t(read(x))], shift);
         }
         return;
     }

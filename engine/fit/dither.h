@@ -11,24 +11,25 @@ namespace kestrin {
 
 // How one channel's 8-bit values fall to the levels a format keeps: Level[v]
 // is the 8-bit value e(q) that the level q of v stands for (its bits
-// repeated), so that the writer's truncation of it gives q back. Step is the
-// distance between levels, 256 for one bit.
+// repeated), so that the writer's truncation of it gives q back. Levels holds
+// every e(q) in ascending order, for the ordered dithers, which first add
+// Bias to a value (mono1's threshold moves the tone by it).
 struct Quantiser {
     std::array<std::uint8_t, 256> Level{};
-    int Step = 256;
+    std::vector<std::uint8_t> Levels;
+    std::int32_t Bias = 0;
 };
 
-// Levels of `bits` bits (2 to 6), chosen by truncation.
+// Levels of `bits` bits (2 to 8), chosen by truncation.
 Quantiser TruncatingQuantiser(int bits);
+// Levels of `bits` bits chosen by nearness: q = (v·(2^bits − 1) + 127) / 255.
+Quantiser NearestQuantiser(int bits);
 // One bit, set from `threshold` up.
 Quantiser ThresholdQuantiser(int threshold);
 
-// The offsets an ordered dither adds within a tile x tile cell (4 or 8),
-// row by row: floor((2·B + 1)·spread / 2N²) − spread/2 for the Bayer matrix
-// B1 = [0], B2n = [[4Bn, 4Bn+2], [4Bn+3, 4Bn+1]]. The channel formats take
-// the distance between their levels as the spread, the palettes a typical
-// distance between their entries.
-std::vector<std::int32_t> BayerOffsets(std::int32_t tile, std::int32_t spread);
+// The Bayer matrix of a tile x tile cell (1, 2, 4 or 8), row by row:
+// B1 = [0], B2n = [[4Bn, 4Bn+3], [4Bn+2, 4Bn+1]].
+std::vector<std::int32_t> BayerMatrix(std::int32_t tile);
 
 // Where a channel's values come from: the grey value of each RGBA pixel, or
 // one of its bytes.
@@ -58,8 +59,9 @@ class ChannelDither {
     // Error diffusion: the sums carried to this row and the two below it,
     // each with room for one position left and two right of the picture.
     std::vector<std::int32_t> carried_[3];
-    // Ordered: the offsets of an N x N tile, row by row.
-    std::vector<std::int32_t> offsets_;
+    // Ordered: for each cell of the N x N tile, row by row, the 8-bit value
+    // each value shows as there.
+    std::vector<std::array<std::uint8_t, 256>> ordered_;
     std::int32_t tile_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "fit/dither.h"
@@ -252,25 +253,38 @@ class NearestEntry {
     }
 
     int Find(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a) const {
+        return FindIn<std::int32_t>(r, g, b, a, 1, start_[std::size_t(g)]);
+    }
+
+    // The entry nearest to a point given in units of 1/scale of a level.
+    int FindScaled(std::int64_t r, std::int64_t g, std::int64_t b, std::int64_t a,
+                   std::int64_t scale) const {
+        return FindIn<std::int64_t>(r, g, b, a, scale,
+                                    start_[std::size_t(std::min<std::int64_t>(g / scale, 255))]);
+    }
+
+  private:
+    template <typename Int>
+    int FindIn(Int r, Int g, Int b, Int a, Int scale, std::int32_t from) const {
         const auto n = static_cast<std::int32_t>(order_.size());
-        std::int32_t best = 0x7FFFFFFF;
+        Int best = std::numeric_limits<Int>::max();
         int bestIndex = 0;
         const auto consider = [&](const Sorted& e) {
-            const std::int32_t dr = e.R - r;
-            const std::int32_t dg = e.G - g;
-            const std::int32_t db = e.B - b;
-            const std::int32_t da = e.A - a;
-            const std::int32_t d = dr * dr + dg * dg + db * db + da * da;
+            const Int dr = scale * e.R - r;
+            const Int dg = scale * e.G - g;
+            const Int db = scale * e.B - b;
+            const Int da = scale * e.A - a;
+            const Int d = dr * dr + dg * dg + db * db + da * da;
             if (d < best || (d == best && e.Index < bestIndex)) {
                 best = d;
                 bestIndex = e.Index;
             }
         };
-        std::int32_t up = start_[std::size_t(g)];
+        std::int32_t up = from;
         std::int32_t down = up - 1;
         while (up < n || down >= 0) {
             if (up < n) {
-                const std::int32_t dg = order_[std::size_t(up)].G - g;
+                const Int dg = scale * order_[std::size_t(up)].G - g;
                 if (dg * dg > best) {
                     up = n;
                 } else {
@@ -278,7 +292,7 @@ class NearestEntry {
                 }
             }
             if (down >= 0) {
-                const std::int32_t dg = g - order_[std::size_t(down)].G;
+                const Int dg = g - scale * order_[std::size_t(down)].G;
                 if (dg * dg > best) {
                     down = -1;
                 } else {
@@ -289,7 +303,6 @@ class NearestEntry {
         return bestIndex;
     }
 
-  private:
     struct Sorted {
         std::int32_t G, R, B, A;
         int Index;
@@ -365,64 +378,6 @@ void IndexPlain(const Picture& picture, CachedNearest& nearest, std::uint8_t* in
     }
 }
 
-// Error diffusion as the channel formats do it (Floyd and Steinberg in
-// sixteenths, Atkinson in eighths, t = D·v + A, v' = (t + D/2) >> log2 D
-// clamped), on red, green and blue at once, the level being the nearest
-// entry's channel.
-template <Dither kMethod>
-void IndexDiffused(const Picture& picture, const Palette& palette, CachedNearest& nearest,
-                   std::uint8_t* indices) {
-    constexpr bool kFloydSteinberg = kMethod == Dither::FloydSteinberg;
-    constexpr int kShift = kFloydSteinberg ? 4 : 3;
-    constexpr std::int32_t kHalf = (1 << kShift) / 2;
-    const std::int32_t width = picture.Width;
-    // Three rows (this one and two below), each with room for one position
-    // left and two right of the picture, three channels a position.
-    std::array<std::vector<std::int32_t>, 3> carried;
-    for (auto& row : carried) {
-        row.assign((std::size_t(width) + 3) * 3, 0);
-    }
-    for (std::int32_t y = 0; y < picture.Height; ++y) {
-        const std::uint8_t* pixel = picture.Row(y);
-        const std::int32_t* here = carried[0].data() + 3;
-        std::int32_t* below = carried[1].data() + 3;
-        std::int32_t* twoBelow = carried[2].data() + 3;
-        Rgba right{}, farRight{}, belowLeft{}, belowHere{};
-        for (std::int32_t x = 0; x < width; ++x, pixel += 4) {
-            Rgba v{};
-            for (int c = 0; c < 3; ++c) {
-                const std::int32_t t = (pixel[c] << kShift) + here[3 * x + c] + right[c];
-                v[c] = std::clamp((t + kHalf) >> kShift, 0, 255);
-            }
-            const int index = nearest.Find(v[0], v[1], v[2], pixel[3]);
-            *indices++ = static_cast<std::uint8_t>(index);
-            const PaletteEntry& chosen = palette.Entries[std::size_t(index)];
-            const Rgba level = {chosen.R, chosen.G, chosen.B, 0};
-            for (int c = 0; c < 3; ++c) {
-                const std::int32_t e = v[c] - level[c];
-                if constexpr (kFloydSteinberg) {
-                    right[c] = 7 * e;
-                    below[3 * (x - 1) + c] += belowLeft[c] + 3 * e;
-                    belowLeft[c] = belowHere[c] + 5 * e;
-                    belowHere[c] = e;
-                } else {
-                    right[c] = farRight[c] + e;
-                    farRight[c] = e;
-                    below[3 * (x - 1) + c] += belowLeft[c] + e;
-                    belowLeft[c] = belowHere[c] + e;
-                    belowHere[c] = e;
-                    twoBelow[3 * x + c] += e;
-                }
-            }
-        }
-        for (int c = 0; c < 3; ++c) {
-            below[3 * (width - 1) + c] += belowLeft[c];
-        }
-        std::rotate(carried.begin(), carried.begin() + 1, carried.end());
-        std::fill(carried[2].begin(), carried[2].end(), 0);
-    }
-}
-
 // The spread of ordered dither against a palette: the median, over the
 // entries, of the largest channel difference to the nearest other entry,
 // so the pattern is as coarse as the palette's own steps.
@@ -450,17 +405,115 @@ std::int32_t BayerSpread(const Palette& palette) {
     return std::max<std::int32_t>(2, steps[steps.size() / 2]);
 }
 
+// Error diffusion against a palette, on red, green and blue at once (Floyd
+// and Steinberg in sixteenths, Atkinson in eighths: t = D·v + A, the wanted
+// value v' = (t + D/2) >> log2 D), the level being the nearest entry's
+// channel. Unlike a channel format's, a palette may lack the colours a
+// carried error asks for, and the error would grow until some far entry
+// answers it: a bright dot in a smooth area. So the rows go in turn left to
+// right and right to left (the weights mirrored), which keeps errors from
+// running along a row, and each wanted value stays within a limit of the
+// pixel's own (and within 0 to 255): kErrorLimit, or for the palettes of 2
+// to 4 entries, whose entries lie far apart and mix only through larger
+// errors, half the spread between entries where that is more. The error
+// passed on is the wanted value's distance to the entry chosen.
+constexpr std::int32_t kErrorLimit = 24;
+
+template <Dither kMethod>
+void IndexDiffused(const Picture& picture, const Palette& palette, CachedNearest& nearest,
+                   std::uint8_t* indices) {
+    constexpr bool kFloydSteinberg = kMethod == Dither::FloydSteinberg;
+    constexpr int kShift = kFloydSteinberg ? 4 : 3;
+    constexpr std::int32_t kHalf = (1 << kShift) / 2;
+    const std::int32_t width = picture.Width;
+    // Three rows (this one and two below), each with room for two positions
+    // on either side of the picture, three channels a position.
+    constexpr std::int32_t kRoom = 2;
+    const std::int32_t limit =
+        palette.Size <= 4 ? std::max(kErrorLimit, BayerSpread(palette) / 2) : kErrorLimit;
+    std::array<std::vector<std::int32_t>, 3> carried;
+    for (auto& row : carried) {
+        row.assign((std::size_t(width) + 2 * kRoom) * 3, 0);
+    }
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
+        const std::uint8_t* pixels = picture.Row(y);
+        std::int32_t* here = carried[0].data() + 3 * kRoom;
+        std::int32_t* below = carried[1].data() + 3 * kRoom;
+        std::int32_t* twoBelow = carried[2].data() + 3 * kRoom;
+        std::uint8_t* rowIndices = indices + std::size_t(y) * std::size_t(width);
+        const bool forward = y % 2 == 0;
+        const std::int32_t dx = forward ? 1 : -1;
+        for (std::int32_t i = 0; i < width; ++i) {
+            const std::int32_t x = forward ? i : width - 1 - i;
+            const std::uint8_t* pixel = pixels + std::size_t(x) * 4;
+            Rgba v{};
+            for (int c = 0; c < 3; ++c) {
+                const std::int32_t t = (pixel[c] << kShift) + here[3 * x + c];
+                v[c] = std::clamp((t + kHalf) >> kShift, std::max(0, pixel[c] - limit),
+                                  std::min(255, pixel[c] + limit));
+            }
+            const int index = nearest.Find(v[0], v[1], v[2], pixel[3]);
+            rowIndices[x] = static_cast<std::uint8_t>(index);
+            const PaletteEntry& chosen = palette.Entries[std::size_t(index)];
+            const Rgba level = {chosen.R, chosen.G, chosen.B, 0};
+            for (int c = 0; c < 3; ++c) {
+                const std::int32_t e = v[c] - level[c];
+                const auto at = [&](std::int32_t* row, std::int32_t offset) -> std::int32_t& {
+                    return row[3 * (x + offset) + c];
+                };
+                if constexpr (kFloydSteinberg) {
+                    at(here, dx) += 7 * e;
+                    at(below, -dx) += 3 * e;
+                    at(below, 0) += 5 * e;
+                    at(below, dx) += e;
+                } else {
+                    at(here, dx) += e;
+                    at(here, 2 * dx) += e;
+                    at(below, -dx) += e;
+                    at(below, 0) += e;
+                    at(below, dx) += e;
+                    at(twoBelow, 0) += e;
+                }
+            }
+        }
+        std::rotate(carried.begin(), carried.begin() + 1, carried.end());
+        std::fill(carried[2].begin(), carried[2].end(), 0);
+    }
+}
+
+// Ordered dither against a palette: the offset of cell B,
+// spread·((2·B + 1) / 2N² − 1/2), added to R, G and B (clamped to 0 to 255),
+// and the entry nearest to that point taken; all in units of 1/2N² of a
+// level, so that no offset is rounded and a flat patch between two entries a
+// spread apart shows their mix in the proportion that keeps its tone.
 void IndexOrdered(const Picture& picture, const Palette& palette, std::int32_t tile,
-                  CachedNearest& nearest, std::uint8_t* indices) {
-    const std::vector<std::int32_t> matrix = BayerOffsets(tile, BayerSpread(palette));
+                  std::uint8_t* indices) {
+    const NearestEntry nearest(palette);
+    const std::vector<std::int32_t> matrix = BayerMatrix(tile);
+    const std::int64_t scale = 2 * tile * tile;
+    const std::int64_t spread = BayerSpread(palette);
+    const std::int64_t top = scale * 255;
+    // The entries found for recent colours in each cell.
+    constexpr int kBits = 15;
+    std::vector<std::uint64_t> cache(std::size_t{1} << kBits, 0);
     for (std::int32_t y = 0; y < picture.Height; ++y) {
         const std::uint8_t* pixel = picture.Row(y);
-        const std::int32_t* offsets = matrix.data() + std::size_t(y % tile) * tile;
+        const std::int32_t* row = matrix.data() + std::size_t(y % tile) * tile;
         for (std::int32_t x = 0; x < picture.Width; ++x, pixel += 4) {
-            const std::int32_t o = offsets[x % tile];
-            *indices++ = static_cast<std::uint8_t>(
-                nearest.Find(std::clamp(pixel[0] + o, 0, 255), std::clamp(pixel[1] + o, 0, 255),
-                             std::clamp(pixel[2] + o, 0, 255), pixel[3]));
+            const std::int32_t cell = row[x % tile];
+            const std::uint64_t key = std::uint64_t{KeyOf(pixel)} | std::uint64_t(cell) << 32;
+            std::uint64_t& slot = cache[(key * 0x9E3779B97F4A7C15u) >> (64 - kBits)];
+            const std::uint64_t tag = key << 9 | 0x100;
+            if ((slot & ~std::uint64_t{0xFF}) != tag) {
+                const std::int64_t o = spread * (2 * cell + 1 - tile * tile);
+                const auto moved = [&](std::uint8_t v) {
+                    return std::clamp<std::int64_t>(scale * v + o, 0, top);
+                };
+                slot = tag | static_cast<std::uint64_t>(
+                                 nearest.FindScaled(moved(pixel[0]), moved(pixel[1]),
+                                                    moved(pixel[2]), scale * pixel[3], scale));
+            }
+            *indices++ = static_cast<std::uint8_t>(slot & 0xFF);
         }
     }
 }
@@ -494,10 +547,10 @@ void IndexPixels(const Picture& picture, const Palette& palette, Dither method,
             IndexDiffused<Dither::Atkinson>(picture, palette, nearest, indices);
             break;
         case Dither::Bayer4:
-            IndexOrdered(picture, palette, 4, nearest, indices);
+            IndexOrdered(picture, palette, 4, indices);
             break;
         case Dither::Bayer8:
-            IndexOrdered(picture, palette, 8, nearest, indices);
+            IndexOrdered(picture, palette, 8, indices);
             break;
         case Dither::None:
             IndexPlain(picture, nearest, indices);

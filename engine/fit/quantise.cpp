@@ -34,8 +34,9 @@ EncodedPixel* StoredRow(PixelBuffer& pixels, std::int32_t width, std::int32_t he
     return pixels.Span(std::int64_t{height - 1 - y} * width + 1, width);
 }
 
-// Without dither the writer's truncation chooses the levels; only mono1's
-// threshold is decided here.
+// Without dither the writer chooses the levels (the colour formats' top
+// bits, the grey formats' nearest level); only mono1's threshold is decided
+// here.
 void QuantisePlain(const Picture& picture, PixelFormat format, int threshold, PixelBuffer& pixels) {
     const std::int32_t width = picture.Width;
     const std::int32_t height = picture.Height;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #ifndef _WIN32
 #include <sys/types.h>
@@ -49,6 +50,14 @@ inline constexpr int kNoFile = -1;
 using ReadFunction = ssize_t (*)(int fd, void* buffer, std::size_t count);
 // ::write itself, or a stand-in with its contract.
 using WriteFunction = ssize_t (*)(int fd, const void* buffer, std::size_t count);
+#endif
+
+#ifdef _WIN32
+// The bytes that a text write puts into an 8-bit text file there: the
+// engine's UTF-8 text in the system's ANSI code page, by the system's own
+// conversion with its defaults (a character the code page lacks becomes its
+// best fit, else the code page's default character). ASCII stays as it is.
+std::string AnsiCodePageText(std::string_view utf8);
 #endif
 
 // The code of an open that found something other than a regular file or a

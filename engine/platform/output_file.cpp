@@ -44,7 +44,12 @@ void OutputFile::WriteLine(std::string_view text) {
     if (fd_ == native::kNoFile) {
         ThrowNotOpen();
     }
+#ifdef _WIN32
+    // Windows' 8-bit text files hold the ANSI code page's bytes.
+    Append(native::AnsiCodePageText(text));
+#else
     Append(text);
+#endif
     Append("\r\n");
 }
 

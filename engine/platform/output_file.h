@@ -40,7 +40,9 @@ class OutputFile {
     // Why the last Create failed: the system's code; 0 after one that succeeded.
     int CreateError() const { return createError_; }
 
-    // The text's bytes unchanged, then CR LF.
+    // The text's bytes, then CR LF. The text is UTF-8; on Windows the file
+    // gets it in the system's ANSI code page (native::AnsiCodePageText), as
+    // that system's 8-bit text files hold it.
     void WriteLine(std::string_view text);
     // Raises the error of a write to a file that is not open, as the first
     // write would.

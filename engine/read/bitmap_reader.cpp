@@ -1,9 +1,11 @@
 #include "read/bitmap_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/io_error.h"
 #include "platform/output_naming.h"
+#include "read/bmp_layout.h"
 #include "state/picture.h"
 #include "state/pixel_rows.h"
 
@@ -13,6 +15,9 @@ namespace {
 
 constexpr const char* kInputFileError = "Input File Error";
 constexpr const char* kInputFormatError = "Input Format Error";
+// A front end with words of its own says this of every bitmap cut short,
+// wherever the cut lies.
+constexpr const char* kEndsTooEarly = "file ends too early";
 
 std::int32_t ReadThreeByteValue(InputFile& input) {
     std::int32_t low = input.ReadByte();
@@ -106,24 +111,39 @@ bool ReadBitmapHeader(RunState& run) {
         return false;
     }
 
-    // Bytes 2 to 17: only the pixel-data offset (10 to 13) matters.
+    // Bytes 2 to 17: the pixel-data offset (10 to 13) matters, and the
+    // information header's size (14 to 17) words a refusal.
     std::uint32_t offset = 0;
+    std::uint32_t headerSize = 0;
     for (int position = 2; position <= 17; ++position) {
         std::uint32_t value = input.ReadByte();
         if (position >= 10 && position <= 13) {
             offset |= value << (8 * (position - 10));
+        } else if (position >= 14) {
+            headerSize |= value << (8 * (position - 14));
         }
     }
     run.pixelDataOffset = offset;
+    run.infoHeaderSize = headerSize;
 
     BitmapInfo& info = run.info;
     info.Width = ReadThreeByteValue(input);
-    input.Skip(1);
+    const std::uint32_t widthHigh = input.ReadByte();
     info.Height = ReadThreeByteValue(input);
     info.PixelCount = std::int64_t{info.Width} * info.Height;
 
-    if (const std::string refusal = BitmapSizeRefusal(run, info.Width, info.Height);
-        !refusal.empty()) {
+    if (std::string refusal = BitmapSizeRefusal(run, info.Width, info.Height); !refusal.empty()) {
+        if (run.options.PictureSizedBitmaps) {
+            // The sizes are judged by their low three bytes, as the window
+            // reads them, but a refusal names what the whole fields claim.
+            // The height's high byte belongs to the pixel format's bytes, so
+            // it is only looked at here.
+            const std::uint8_t* heightHigh = input.Contiguous(1);
+            refusal = BitmapSizeRefusal(
+                run, std::int64_t{info.Width} | std::int64_t{widthHigh} << 24,
+                std::int64_t{info.Height} |
+                    (heightHigh != nullptr ? std::int64_t{*heightHigh} << 24 : 0));
+        }
         RejectLargeBitmap(run, refusal);
     }
     run.feedback.AppendLog("resolution x=" + std::to_string(info.Width));
@@ -140,7 +160,18 @@ void ReadPixelFormat(RunState& run) {
     run.info.BitsPerPixel = low + 256 * high;
     run.feedback.AppendLog("number of colors =" + std::to_string(run.info.BitsPerPixel));
     if (run.info.BitsPerPixel != 24) {
-        RejectInput(run, "Error - No 24 bit/pixel bitmap !", kInputFormatError,
+        // Only a file too short to tell reaches here on the command line;
+        // it is refused as the decoder of every bitmap refuses it.
+        std::string box = "Error - No 24 bit/pixel bitmap !";
+        if (run.options.SystemReasonText) {
+            box = BmpHeaderRefusal(
+                run.infoHeaderSize,
+                static_cast<std::size_t>(std::max<std::int64_t>(input.KnownSize(), 0)));
+            if (box.empty()) {
+                box = "not a 24-bit bitmap";  // a file that changed meanwhile
+            }
+        }
+        RejectInput(run, box.c_str(), kInputFormatError,
                     "Error - Bitmap must be true color (24-bit/pixel) !");
     }
     if (!run.FileError) {
@@ -197,6 +228,9 @@ void ReadRow(RunState& run, std::int32_t row, EncodedPixel*& next) {
     }
     for (std::int32_t column = 1; column <= width; ++column) {
         if (input.AtEnd()) {
+            if (run.options.SystemReasonText) {
+                feedback.ShowError(kEndsTooEarly, kInputFormatError);
+            }
             feedback.AppendLog("ERROR : Unexpected end of file ! x=" + std::to_string(column) +
                                " y=" + std::to_string(row));
             run.FileError = true;
@@ -211,6 +245,20 @@ void ReadRow(RunState& run, std::int32_t row, EncodedPixel*& next) {
 }
 
 }  // namespace
+
+bool RejectCutBitmap(RunState& run) {
+    if (run.input.Position() < 2) {
+        RejectInput(run, "Error - File is no bitmap !", kInputFileError,
+                    "Error - Not a bitmap file !");
+        return false;
+    }
+    // A bitmap already refused keeps its one reason.
+    if (!run.FileError) {
+        RejectInput(run, kEndsTooEarly, kInputFormatError,
+                    (std::string("Error - ") + kEndsTooEarly).c_str());
+    }
+    return true;
+}
 
 void ReadPixels(RunState& run) {
     BitmapInfo& info = run.info;

@@ -30,4 +30,10 @@ void ReadPixelFormat(RunState& run);
 // Reads and encodes every pixel into the pixel buffer.
 void ReadPixels(RunState& run);
 
+// For a front end with words of its own (RunOptions::SystemReasonText): the
+// stages above found the file's end inside the bitmap, where the window's run
+// ends. A file that ended inside its signature is refused as no bitmap and
+// gets false, as from ReadBitmapHeader; any other is refused as cut short.
+bool RejectCutBitmap(RunState& run);
+
 }  // namespace kestrin

@@ -123,17 +123,24 @@ std::uint8_t ScaleChannel(std::uint32_t value, int bits) {
     return static_cast<std::uint8_t>((value * std::uint64_t{510} + most) / (2 * most));
 }
 
+std::string BmpHeaderRefusal(std::uint32_t headerSize, std::size_t bytes) {
+    if (!KnownHeaderSize(headerSize)) {
+        return "unsupported BMP header size " + std::to_string(headerSize);
+    }
+    if (bytes < kFileHeaderBytes + headerSize) {
+        return "truncated BMP header";
+    }
+    return {};
+}
+
 std::string ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t fileSize,
                           BmpLayout& layout) {
     if (file.size() < kFileHeaderBytes + 4) {
         return "truncated BMP header";
     }
     const std::uint32_t headerSize = U32(file, 14);
-    if (!KnownHeaderSize(headerSize)) {
-        return "unsupported BMP header size " + std::to_string(headerSize);
-    }
-    if (file.size() < kFileHeaderBytes + headerSize) {
-        return "truncated BMP header";
+    if (std::string refusal = BmpHeaderRefusal(headerSize, file.size()); !refusal.empty()) {
+        return refusal;
     }
     const bool core = headerSize == 12;
     std::int64_t width = 0;

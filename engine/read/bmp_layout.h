@@ -35,6 +35,11 @@ struct BmpLayout {
     std::size_t RowBytes = 0;
 };
 
+// Empty when a file of `bytes` bytes holds the whole information header of
+// `headerSize` bytes that its bytes 14-17 claim, and that size is one known;
+// else the reason it is refused.
+std::string BmpHeaderRefusal(std::uint32_t headerSize, std::size_t bytes);
+
 // Reads the file and information headers, the masks and the palette from
 // `head`, the file's first bytes (all of them, or at least the headers and
 // palette), checking the pixel data against the whole file's size. Empty

@@ -32,6 +32,38 @@ std::vector<std::string> TakeInputs(std::int32_t count, std::span<const std::str
     return inputs;
 }
 
+// Steps 13 to 16 of a plain bitmap; false when it was refused before its
+// dimensions were read, which leaves it without a result line.
+bool ConvertPlainBitmap(RunState& run, bool lastInput) {
+    if (!ReadBitmapHeader(run)) {
+        return false;
+    }
+    ReadPixelFormat(run);
+    if (!run.FileError && run.HeaderMode) {
+        CheckBitmapFitsRow(run);
+    }
+    // The array is declared with the first bitmap whose pixels were all read,
+    // so a row never comes from a bitmap cut short and the array is never
+    // empty; that bitmap's lines wait until its pixels are in.
+    const bool declaresArray =
+        !run.FileError && run.HeaderMode && !run.DeclarationWritten && run.info.PixelCount > 0;
+    if (!run.FileError && run.HeaderMode && !declaresArray) {
+        WriteBitmapComment(run);
+    }
+    ReadPixels(run);
+    if (declaresArray) {
+        if (!run.FileError) {
+            WriteArrayDeclaration(run);
+        }
+        WriteBitmapComment(run);
+    }
+    if (!run.FileError) {
+        WritePixelData(run, lastInput);
+        ReportBitmapWritten(run);
+    }
+    return true;
+}
+
 // Steps 10 to 17 of one input that has a path: open, check, read, write.
 void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
                   const std::string& outputPath) {
@@ -57,33 +89,20 @@ void ConvertInput(RunState& run, std::int32_t index, std::int32_t count,
             return;
         }
     }
-    if (!ReadBitmapHeader(run)) {
-        return;
-    }
-    ReadPixelFormat(run);
-    if (!run.FileError && run.HeaderMode) {
-        CheckBitmapFitsRow(run);
-    }
-    // The array is declared with the first bitmap whose pixels were all read,
-    // so a row never comes from a bitmap cut short and the array is never
-    // empty; that bitmap's lines wait until its pixels are in.
-    const bool declaresArray =
-        !run.FileError && run.HeaderMode && !run.DeclarationWritten && run.info.PixelCount > 0;
-    if (!run.FileError && run.HeaderMode && !declaresArray) {
-        WriteBitmapComment(run);
-    }
-    ReadPixels(run);
-    if (declaresArray) {
-        if (!run.FileError) {
-            WriteArrayDeclaration(run);
+    bool resultLine = true;
+    try {
+        resultLine = ConvertPlainBitmap(run, index == count);
+    } catch (const IoError& error) {
+        // Where the window's run ends, a front end with words of its own
+        // passes over a bitmap cut short as over any picture that is.
+        if (!run.options.SystemReasonText || error.Code() != io_code::kReadPastEnd) {
+            throw;
         }
-        WriteBitmapComment(run);
+        resultLine = RejectCutBitmap(run);
     }
-    if (!run.FileError) {
-        WritePixelData(run, index == count);
-        ReportBitmapWritten(run);
+    if (resultLine) {
+        feedback.AppendLog(run.FileError ? kConversionErrorsLine : kConversionFinishedLine);
     }
-    feedback.AppendLog(run.FileError ? kConversionErrorsLine : kConversionFinishedLine);
 }
 
 }  // namespace
@@ -133,6 +152,9 @@ void RunConversion(std::int32_t SelectedCount, std::span<const std::string> Sele
             feedback.AppendLog(kSeparatorLine);
             feedback.AppendLog(kInputFileLabel + run.InputPath);
             if (run.InputPath.empty()) {
+                if (options.SystemReasonText) {
+                    feedback.ShowError("empty file name", "Input File Error");
+                }
                 feedback.AppendLog("No File given");
                 continue;
             }

@@ -75,7 +75,9 @@ struct RunOptions {
     // reason, an empty one with "file is empty", a bitmap over the size limit
     // with its size and the limit; an output that cannot be created ends the
     // run with an IoError carrying the system's code, in either output type.
-    // Empty: the window's texts and ways.
+    // A plain bitmap that ends too early is passed over as any picture is,
+    // and an empty path gets a box of its own. Empty: the window's texts and
+    // ways.
     std::function<std::string(int systemCode)> SystemReasonText;
 
     // Bitmaps as large as pictures may be (kMaxPictureSide on a side,

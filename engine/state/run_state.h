@@ -139,6 +139,8 @@ struct RunState {
 
     // Bytes 10-13 of the current bitmap: where its pixel rows begin.
     std::int64_t pixelDataOffset = kPixelDataStart;
+    // Bytes 14-17: the size its information header claims.
+    std::uint32_t infoHeaderSize = 40;
 
     // The header file's array: declared with the first bitmap whose pixels
     // were all read, its row size fixed by that bitmap; closed by the last

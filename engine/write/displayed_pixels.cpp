@@ -42,10 +42,10 @@ ShownChannels ChannelsOf(PixelFormat format, bool invert) {
             channels.Shown.fill(ThresholdQuantiser(128).Level);
             break;
         case PixelFormat::Grey4:
-            channels.Shown.fill(TruncatingQuantiser(4).Level);
+            channels.Shown.fill(NearestQuantiser(4).Level);
             break;
         case PixelFormat::Grey2:
-            channels.Shown.fill(TruncatingQuantiser(2).Level);
+            channels.Shown.fill(NearestQuantiser(2).Level);
             break;
         default:
             break;

@@ -19,8 +19,9 @@ int LevelBits(PixelFormat format) {
     }
 }
 
-// The stored level of a value: the store holds 8-bit values, so truncation
-// gives the level the quantiser chose.
+// The stored level of a value: the store holds 8-bit values, each grey the
+// nearest level of its value, (v·top + 127) / 255, which gives a quantiser's
+// level q back from the value q stands for.
 unsigned Level(PixelFormat format, EncodedPixel value, bool invert) {
     unsigned level = 0;
     unsigned top = 1;
@@ -29,12 +30,12 @@ unsigned Level(PixelFormat format, EncodedPixel value, bool invert) {
     }
     switch (format) {
         case PixelFormat::Grey2:
-            level = (value & 0xFF) >> 6;
             top = 3;
+            level = ((value & 0xFF) * top + 127) / 255;
             break;
         case PixelFormat::Grey4:
-            level = (value & 0xFF) >> 4;
             top = 15;
+            level = ((value & 0xFF) * top + 127) / 255;
             break;
         default:
             level = value >= 128 ? 1 : 0;

@@ -98,8 +98,11 @@ void WriteInputs(const TempFolder& folder) {
     folder.Write("img/bad.bmp", {'B', 'A', 'D'});
     folder.Write("img/one.bmp", {'B'});
     auto cut = BuildBitmap(PatternBitmap(2, 1));
+    auto inside = cut;
     cut.resize(54 + 3);
     folder.Write("img/cut.bmp", cut);
+    inside.resize(54 + 4);
+    folder.Write("img/cut-inside.bmp", inside);
 }
 
 struct BuildCase {
@@ -123,7 +126,10 @@ std::function<void(const TempFolder&)> OldTarget(const std::string& name) {
 std::vector<BuildCase> Cases() {
     const std::string badLine =
         "kestrin-convert: img/bad.bmp: not a picture (BMP, PNG, JPEG or GIF)\n";
-    const std::string ioLine = "kestrin-convert: img/one.bmp: file ends too early\n";
+    // A preview that cannot be written fails the run that made the output.
+    const std::string ioLine = "kestrin-convert: no/such/p.png: No such file or directory\n";
+    const std::string oneLine =
+        "kestrin-convert: img/one.bmp: not a picture (BMP, PNG, JPEG or GIF)\n";
     const std::string kept = Header(2, GoodBlock(true));
     return {
         // -o and -n
@@ -329,6 +335,22 @@ std::vector<BuildCase> Cases() {
          "",
          "kestrin-convert: standard input cannot be both a FILE and the --files-from list\n" +
              kTryHelp},
+        {"a picture from standard input that is refused is named standard input",
+         {"-q", "-o", "out.h", "-", "img/good.bmp"},
+         1,
+         "",
+         "kestrin-convert: standard input: not a picture (BMP, PNG, JPEG or GIF)\n",
+         {},
+         nullptr,
+         {{kEpoch}, "BAD", ""}},
+        {"so is one cut short, which the run reads from a copy",
+         {"-q", "-o", "out.h", "-", "img/good.bmp"},
+         1,
+         "",
+         "kestrin-convert: standard input: file ends too early\n",
+         {},
+         nullptr,
+         {{kEpoch}, Bytes(BuildBitmap(PatternBitmap(2, 1))).substr(0, 20), ""}},
 
         // SOURCE_DATE_EPOCH
         {"SOURCE_DATE_EPOCH at midnight: the date alone",
@@ -426,6 +448,12 @@ std::vector<BuildCase> Cases() {
          badLine,
          {{"out.h", kept}},
          OldTarget("out.h")},
+        {"exit 1 with -k: a bitmap cut inside a pixel is passed over, the rest kept",
+         {"-q", "-k", "-o", "out.h", "img/cut-inside.bmp", "img/good.bmp"},
+         1,
+         "",
+         "kestrin-convert: img/cut-inside.bmp: file ends too early\n",
+         {{"out.h", kept}}},
         {"-k and nothing converted: no output",
          {"-q", "-k", "-o", "out.h", "img/bad.bmp"},
          1,
@@ -439,43 +467,44 @@ std::vector<BuildCase> Cases() {
          {},
          OldTarget("out.dat")},
         {"exit 2, no target before",
-         {"-q", "-o", "out.h", "img/good.bmp", "img/one.bmp"},
+         {"-q", "-o", "out.h", "--preview", "no/such/p.png", "img/good.bmp"},
          2,
          "",
          ioLine},
         {"exit 2 keeps the old target",
-         {"-q", "-o", "out.h", "img/good.bmp", "img/one.bmp"},
+         {"-q", "-o", "out.h", "--preview", "no/such/p.png", "img/good.bmp"},
          2,
          "",
          ioLine,
          {},
          OldTarget("out.h")},
         {"exit 2 with -k, no target before",
-         {"-q", "-k", "-o", "out.h", "img/good.bmp", "img/one.bmp"},
+         {"-q", "-k", "-o", "out.h", "--preview", "no/such/p.png", "img/good.bmp", "img/one.bmp"},
          2,
          "",
-         ioLine},
+         oneLine + ioLine},
         {"exit 2 with -k keeps the old target",
-         {"-q", "-k", "-o", "out.h", "img/good.bmp", "img/one.bmp"},
+         {"-q", "-k", "-o", "out.h", "--preview", "no/such/p.png", "img/good.bmp", "img/one.bmp"},
          2,
          "",
-         ioLine,
+         oneLine + ioLine,
          {},
          OldTarget("out.h")},
         {"the named output, not a temporary file, appears in the log",
          {"-b", "-o", "out.dat", "img/one.bmp"},
-         2,
-         Lines({kSeparator, "Input file:img/one.bmp", "Output file:out.dat"}),
-         ioLine,
+         1,
+         Lines({kSeparator, "Input file:img/one.bmp", "Output file:out.dat",
+                "Error - Not a bitmap file !", "Files closed"}),
+         oneLine,
          {},
          OldTarget("out.dat")},
 
         // stderr names the input, or the file an IoError concerns
-        {"end of file inside the pixels, no box: the log line",
+        {"end of file inside the pixels: the reason of every cut",
          {"-q", "-b", "-o", "out.dat", "img/good.bmp", "img/cut.bmp"},
          1,
          "",
-         "kestrin-convert: img/cut.bmp: ERROR : Unexpected end of file ! x=2 y=1\n"},
+         "kestrin-convert: img/cut.bmp: file ends too early\n"},
         {"output that cannot be created, binary: the output's path and reason",
          {"-q", "-b", "-o", "outdir", "img/good.bmp"},
          2,
@@ -536,7 +565,7 @@ std::vector<BuildCase> Cases() {
          {"-q", "-k", "-o", "out.h", "img/bad.bmp", "", "img/missing.bmp", "img/good.bmp"},
          1,
          "",
-         badLine + "kestrin-convert: : No File given\n" +
+         badLine + "kestrin-convert: '': empty file name\n" +
              "kestrin-convert: img/missing.bmp: No such file or directory\n",
          {{"out.h", Header(4, GoodBlock(true))}}},
     };
@@ -750,6 +779,27 @@ TEST(KestrinConvertForBuilds, StandardOutputWithoutReaderIsAWriteError) {
     Outcome help = RunConvert(folder, {"--help"}, readerGone);
     EXPECT_EQ(help.status, 2);
     EXPECT_EQ(help.err.substr(0, writeError.size()), writeError) << help.err;
+}
+
+// A closed standard input is named standard input, as a list and as a FILE.
+TEST(KestrinConvertForBuilds, ClosedStandardInputIsNamedSo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows starts a program without standard input with no handle at all";
+#endif
+    TempFolder folder;
+    WriteInputs(folder);
+    const std::map<std::string, std::string> before = Snapshot(folder);
+    ProcessInput closed = {{kEpoch}, "", ""};
+    closed.standardInputClosed = true;
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"-q", "-o", "out.h", "img/good.bmp", "--files-from", "-"},
+             {"-q", "-o", "out.h", "-", "img/good.bmp"}}) {
+        SCOPED_TRACE(arguments[4]);
+        Outcome outcome = RunConvert(folder, arguments, closed);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, "kestrin-convert: standard input: Bad file descriptor\n");
+        EXPECT_EQ(Snapshot(folder), before);
+    }
 }
 
 TEST(KestrinConvertForBuilds, HelpListsEveryOption) {

@@ -57,6 +57,17 @@ BitmapLayout Sized(std::uint32_t width, std::uint32_t height, std::uint16_t bits
     return layout;
 }
 
+// A setUp that writes `name`: the bytes of `bytes` up to `keep`.
+std::function<void(const TempFolder&)> WritesCut(const char* name, std::vector<std::uint8_t> bytes,
+                                                 std::size_t keep) {
+    return [=](const TempFolder& f) {
+        std::vector<std::uint8_t> cut = bytes;
+        cut.resize(keep);
+        f.Write(name, cut);
+        f.Write("good.bmp", GoodBitmap());
+    };
+}
+
 // good.bmp, and a folder where its output `output` belongs.
 std::function<void(const TempFolder&)> GoodBlockedBy(const char* output) {
     return [=](const TempFolder& f) {
@@ -76,6 +87,9 @@ struct CliCase {
 
 std::vector<CliCase> Cases() {
     auto good = [](const TempFolder& f) { f.Write("good.bmp", GoodBitmap()); };
+    const std::string secondGood =
+        Lines({kSeparator, "Input file:good.bmp", "(previous Output file will be appended)"}) +
+        ConvertedLines(3, 2) + "Files closed\n";
     return {
         {"one good input, bare name",
          good,
@@ -97,7 +111,14 @@ std::vector<CliCase> Cases() {
          {""},
          1,
          Lines({kSeparator, "Input file:", "No File given"}),
-         "kestrin-convert: : No File given\n"},
+         "kestrin-convert: '': empty file name\n"},
+        {"an empty path among others",
+         good,
+         {"-o", "out.h", "good.bmp", ""},
+         1,
+         Lines({kSeparator, "Input file:good.bmp", "Output file:out.h"}) + ConvertedLines(3, 2) +
+             Lines({kSeparator, "Input file:", "No File given", "Files closed"}),
+         "kestrin-convert: '': empty file name\n"},
         {"missing input",
          good,
          {"missing.bmp", "good.bmp"},
@@ -142,6 +163,14 @@ std::vector<CliCase> Cases() {
          0,
          "",
          ""},
+        // The reader takes three bytes of each size, but names what the file claims.
+        {"a header that claims 2147483647 x 2147483647",
+         Writes("huge.bmp", Sized(0x7FFFFFFF, 0x7FFFFFFF)),
+         {"-q", "huge.bmp"},
+         1,
+         "",
+         "kestrin-convert: huge.bmp: bitmap too large: 2147483647 x 2147483647 pixels (at most "
+         "16384 on a side and 64000000 in all)\n"},
         {"over the picture limits, 24 bits: the size and the limit",
          Writes("big.bmp", Sized(20000, 2)),
          {"big.bmp"},
@@ -172,19 +201,87 @@ std::vector<CliCase> Cases() {
                 "Error - BMP with embedded JPEG data is not supported",
                 "ERRORS during conversion !", "Files closed"}),
          "kestrin-convert: deep.bmp: BMP with embedded JPEG data is not supported\n"},
-        {"end of file before a pixel",
-         [](const TempFolder& f) {
-             auto bytes = GoodBitmap();
-             bytes.resize(54 + 12);
-             f.Write("cut.bmp", bytes);
-         },
-         {"cut.bmp"},
+        // A bitmap cut short, wherever the cut lies, is passed over with one
+        // reason and the run goes on; the log keeps the lines it had.
+        {"cut inside its dimensions",
+         WritesCut("cut.bmp", GoodBitmap(), 20),
+         {"cut.bmp", "good.bmp"},
+         1,
+         Lines({kSeparator, "Input file:cut.bmp", "Output file:cut.h",
+                "Error - file ends too early", "ERRORS during conversion !"}) +
+             secondGood,
+         "kestrin-convert: cut.bmp: file ends too early\n"},
+        {"cut inside its header, after the bits per pixel",
+         WritesCut("cut.bmp", GoodBitmap(), 40),
+         {"cut.bmp", "good.bmp"},
+         1,
+         Lines({kSeparator, "Input file:cut.bmp", "Output file:cut.h", "resolution x=3",
+                "resolution y=2", "total pixel size=6", "number of colors =24",
+                "Error - file ends too early", "ERRORS during conversion !"}) +
+             secondGood,
+         "kestrin-convert: cut.bmp: file ends too early\n"},
+        {"cut before a pixel",
+         WritesCut("cut.bmp", GoodBitmap(), 54 + 12),
+         {"cut.bmp", "good.bmp"},
          1,
          Lines({kSeparator, "Input file:cut.bmp", "Output file:cut.h", "resolution x=3",
                 "resolution y=2", "total pixel size=6", "number of colors =24",
                 "reading BMP file...", "ERROR : Unexpected end of file ! x=1 y=2",
-                "ERRORS during conversion !", "Files closed"}),
-         "kestrin-convert: cut.bmp: ERROR : Unexpected end of file ! x=1 y=2\n"},
+                "ERRORS during conversion !"}) +
+             secondGood,
+         "kestrin-convert: cut.bmp: file ends too early\n"},
+        {"cut inside a pixel",
+         WritesCut("cut.bmp", GoodBitmap(), 54 + 12 + 4),
+         {"cut.bmp", "good.bmp"},
+         1,
+         Lines({kSeparator, "Input file:cut.bmp", "Output file:cut.h", "resolution x=3",
+                "resolution y=2", "total pixel size=6", "number of colors =24",
+                "reading BMP file...", "Error - file ends too early",
+                "ERRORS during conversion !"}) +
+             secondGood,
+         "kestrin-convert: cut.bmp: file ends too early\n"},
+        {"cut inside a row's padding",
+         WritesCut("cut.bmp", GoodBitmap(), 54 + 10),
+         {"cut.bmp", "good.bmp"},
+         1,
+         Lines({kSeparator, "Input file:cut.bmp", "Output file:cut.h", "resolution x=3",
+                "resolution y=2", "total pixel size=6", "number of colors =24",
+                "reading BMP file...", "Error - file ends too early",
+                "ERRORS during conversion !"}) +
+             secondGood,
+         "kestrin-convert: cut.bmp: file ends too early\n"},
+        {"too large and cut inside its header: the one reason",
+         WritesCut("huge.bmp", BuildBitmap(Sized(0x7FFFFFFF, 0x7FFFFFFF)), 25),
+         {"huge.bmp", "good.bmp"},
+         1,
+         Lines({kSeparator, "Input file:huge.bmp", "Output file:huge.h",
+                "Error - bitmap too large: 2147483647 x 16777215 pixels (at most 16384 on a side "
+                "and 64000000 in all)",
+                "resolution x=16777215", "resolution y=16777215",
+                "total pixel size=281474943156225", "ERRORS during conversion !"}) +
+             secondGood,
+         "kestrin-convert: huge.bmp: bitmap too large: 2147483647 x 16777215 pixels (at most "
+         "16384 on a side and 64000000 in all)\n"},
+        // Too short for the decoder of every bitmap to take: its reason.
+        {"8 bits per pixel, too short to tell",
+         WritesCut("short.bmp", BuildBitmap(Sized(1, 1, 8)), 40),
+         {"-q", "short.bmp"},
+         1,
+         "",
+         "kestrin-convert: short.bmp: truncated BMP header\n"},
+        {"8 bits per pixel, too short to tell, an unknown header size",
+         [](const TempFolder& f) {
+             BitmapLayout layout = Sized(1, 1, 8);
+             layout.infoHeaderSize = 30;
+             f.Write("short.bmp", BuildBitmap(layout));
+         },
+         {"short.bmp"},
+         1,
+         Lines({kSeparator, "Input file:short.bmp", "Output file:short.h", "resolution x=1",
+                "resolution y=1", "total pixel size=1", "number of colors =8",
+                "Error - Bitmap must be true color (24-bit/pixel) !", "ERRORS during conversion !",
+                "Files closed"}),
+         "kestrin-convert: short.bmp: unsupported BMP header size 30\n"},
         {"binary output blocked by a folder",
          GoodBlockedBy("good.dat"),
          {"-b", "good.bmp"},
@@ -197,12 +294,13 @@ std::vector<CliCase> Cases() {
          2,
          Lines({kSeparator, "Input file:good.bmp", "Output file:good.h"}),
          "kestrin-convert: good.h: Is a directory\n"},
-        {"one byte",
+        {"one byte: no signature, no picture",
          [](const TempFolder& f) { f.Write("one.bmp", {'B'}); },
          {"one.bmp"},
-         2,
-         Lines({kSeparator, "Input file:one.bmp", "Output file:one.h"}),
-         "kestrin-convert: one.bmp: file ends too early\n"},
+         1,
+         Lines({kSeparator, "Input file:one.bmp", "Output file:one.h",
+                "Error - Not a bitmap file !", "Files closed"}),
+         "kestrin-convert: one.bmp: not a picture (BMP, PNG, JPEG or GIF)\n"},
         {"path too long: the input passed over, the output not made",
          nullptr,
          {std::string(300, 'n') + ".bmp"},

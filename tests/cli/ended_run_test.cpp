@@ -3,13 +3,16 @@
 
 #ifndef _WIN32
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -68,20 +71,26 @@ TEST_P(EndedRunTest, LeavesNoTemporaryFile) {
         ::_exit(127);
     }
     ::close(log[1]);
-    // Waits for the temporary file however long the machine takes to start
-    // the program; a run that never makes one fails below.
-    bool begun = false;
-    for (int i = 0; i < 6000 && !begun; ++i) {
-        begun = Names(folder).size() > inputs.size();
-        if (!begun) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Waits until the log fills its pipe, however long the machine takes:
+    // the run then waits on its next line, long after it made and named its
+    // temporary file. A run that ended first fails below.
+    // A write that finds less room than it needs waits whole.
+    const int room = ::fcntl(log[0], F_GETPIPE_SZ) - PIPE_BUF;
+    int waiting = 0;
+    for (int i = 0; i < 60000 && waiting < room; ++i) {
+        if (::ioctl(log[0], FIONREAD, &waiting) != 0 || ::waitpid(child, nullptr, WNOHANG) != 0) {
+            break;
+        }
+        if (waiting < room) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    const bool begun = waiting >= room && Names(folder).size() > inputs.size();
     ASSERT_EQ(::kill(child, signal), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ::close(log[0]);
-    ASSERT_TRUE(begun) << "no temporary output appeared beside out.h";
+    ASSERT_TRUE(begun) << "the run ended, or never filled its log with its output begun";
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_EQ(Names(folder), inputs);

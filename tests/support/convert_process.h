@@ -43,6 +43,8 @@ struct ProcessInput {
     // Standard output a pipe whose reader has gone, as when a pager quits
     // early; nothing is collected.
     bool standardOutputReaderGone = false;
+    // No standard input at all, as a program started with it closed (POSIX).
+    bool standardInputClosed = false;
 };
 
 #ifdef _WIN32
@@ -216,7 +218,12 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
             out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         }
         int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(in, 0);
+        if (input.standardInputClosed) {
+            ::close(in);
+            ::close(0);
+        } else {
+            ::dup2(in, 0);
+        }
         ::dup2(out, 1);
         ::dup2(err, 2);
         std::vector<char*> argv;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Fitting a picture to a display, modelled straight from the rules of
-issue 19 and nothing else: turns and mirrors, the resize with its fits and
+"""Fitting a picture to a display, modelled straight from the rules in the
+README and nothing else: turns and mirrors, the resize with its fits and
 filters, the threshold and every dither, and the bytes of each format. The
 model takes the slow and literal way (whole-picture turns, the box filter
 summed over every source pixel, the carried errors kept per position) so that
@@ -161,7 +161,7 @@ def bayer(n):
         return [[0]]
     half = bayer(n // 2)
     m = n // 2
-    return [[4 * half[y % m][x % m] + [[0, 2], [3, 1]][y // m][x // m] for x in range(n)]
+    return [[4 * half[y % m][x % m] + [[0, 3], [2, 1]][y // m][x // m] for x in range(n)]
             for y in range(n)]
 
 
@@ -188,11 +188,29 @@ def diffused(plane, bits, threshold, method):
 
 
 def ordered(plane, bits, threshold, n):
+    """Each value (mono1's first moved by 128 - threshold) between the levels
+    e_q <= v < e_q+1 shows e_q+1 in the cells B of the tile where
+    2n²·(v - e_q) >= (2n² - 1 - 2B)·(e_q+1 - e_q)."""
     matrix = bayer(n)
-    step = 256 if bits == 1 else 2 ** (8 - bits)
-    return [[level(min(255, max(0, v + (2 * matrix[y % n][x % n] + 1) * step // (2 * n * n)
-                                - step // 2)), bits, threshold)
-             for x, v in enumerate(row)] for y, row in enumerate(plane)]
+    levels = [STANDS_FOR[bits](q) for q in range(2 ** bits)]
+    bias = 128 - threshold if bits == 1 else 0
+    cells = 2 * n * n
+
+    def shown(v, b):
+        v = min(255, max(0, v + bias))
+        q = max(i for i, e in enumerate(levels) if e <= v)
+        if q == len(levels) - 1:
+            return q
+        d, r = levels[q + 1] - levels[q], v - levels[q]
+        return q + 1 if cells * r >= (cells - 1 - 2 * b) * d else q
+
+    return [[shown(v, matrix[y % n][x % n]) for x, v in enumerate(row)]
+            for y, row in enumerate(plane)]
+
+
+def nearest_level(v, bits):
+    """grey2 and grey4 without dither: the nearest of the 2^bits levels."""
+    return (v * (2 ** bits - 1) + 127) // 255
 
 
 def quantised(picture, fmt, threshold=128, dither="none"):
@@ -206,9 +224,12 @@ def quantised(picture, fmt, threshold=128, dither="none"):
         planes = [[[p[c] for p in row] for row in picture] for c in range(3)]
     result = []
     for plane, k in zip(planes, bits):
-        if k == 8 or dither == "none":
-            result.append([[level(v, k, threshold) if k < 8 else v for v in row]
-                           for row in plane])
+        if k == 8:
+            result.append([list(row) for row in plane])
+        elif dither == "none" and fmt in ("grey2", "grey4"):
+            result.append([[nearest_level(v, k) for v in row] for row in plane])
+        elif dither == "none":
+            result.append([[level(v, k, threshold) for v in row] for row in plane])
         elif dither in ("floyd-steinberg", "atkinson"):
             result.append(diffused(plane, k, threshold, dither))
         else:
@@ -318,6 +339,83 @@ def dither_picture():
                 row.append((edge, 255 - edge if dark else edge, edge // 2, 255))
             else:
                 row.append(pattern(width, height, 5)[y][x])
+        rows.append(row)
+    return rows
+
+
+def patch_colour(v, fmt):
+    return (v, v, v, 255) if len(CHANNEL_BITS[fmt]) == 1 else (v, v ^ 0x55, 255 - v, 255)
+
+
+def patches(fmt):
+    """128 x 128: value v = 16·row + column of 8 x 8 patches, as grey for the
+    grey formats and as R = v, G = v xor 0x55, B = 255 - v for the others."""
+    return [[patch_colour((y // 8) * 16 + x // 8, fmt) for x in range(128)] for y in range(128)]
+
+
+def tone_failures(convert, where):
+    """Ordered dithers keep the tone: over each 8 x 8 patch of one value,
+    what the display shows averages within max(1, d / 2N²) of the value, d
+    being the distance between the two levels around it (a tile of N² cells
+    can make no finer mean). Each channel of the colour formats apart."""
+    failures = 0
+    for fmt in DITHER_FORMATS:
+        source = os.path.join(where, "patches.bmp")
+        with open(source, "wb") as f:
+            f.write(bmp_bytes(patches(fmt)))
+        bits = CHANNEL_BITS[fmt]
+        for method in ("bayer4", "bayer8"):
+            n = int(method[-1])
+            output = os.path.join(where, "patches.dat")
+            subprocess.run([convert, "-q", "-b", "-f", fmt, "--dither", method, "-o", output,
+                            source], check=True)
+            shown_rows = decoded(open(output, "rb").read(), fmt, 128, 128)
+            worst = 0.0
+            for value in range(256):
+                top, left = (value // 16) * 8, (value % 16) * 8
+                wanted = list(patch_colour(value, fmt)[:3])
+                if len(bits) == 1:
+                    wanted = [grey(*wanted)]
+                for c, k in enumerate(bits):
+                    levels = [STANDS_FOR[k](q) for q in range(2 ** k)]
+                    mean = sum(shown_rows[top + y][left + x][c] for y in range(8)
+                               for x in range(8)) / 64
+                    v = wanted[c]
+                    below = max(e for e in levels if e <= v)
+                    above = min([e for e in levels if e > v] or [below])
+                    bound = max(1.0, (above - below) / (2 * n * n))
+                    worst = max(worst, abs(mean - v) / bound)
+                    if abs(mean - v) > bound:
+                        failures += 1
+                        print(f"FAIL tone {fmt} {method} value {v} channel {c}: "
+                              f"mean {mean:.2f}, bound {bound:.2f}")
+            print(f"tone {fmt} {method}: worst |mean - value| {worst:.2f} of its bound")
+    return failures
+
+
+def decoded(data, fmt, width, height):
+    """The shown 8-bit values of each pixel of a binary output, per channel."""
+    bits = CHANNEL_BITS[fmt]
+    rows = []
+    if len(bits) == 1:
+        k = bits[0]
+        row_bytes = (width * k + 7) // 8
+        for y in range(height):
+            row = data[y * row_bytes:(y + 1) * row_bytes]
+            rows.append([[STANDS_FOR[k]((row[x * k // 8] >> (8 - k - x * k % 8)) & (2 ** k - 1))]
+                         for x in range(width)])
+        return rows
+    size = 1 if fmt == "rgb332" else 2
+    for y in range(height):
+        row = []
+        for x in range(width):
+            chunk = data[(y * width + x) * size:(y * width + x + 1) * size]
+            if fmt == "rgb332":
+                q = [chunk[0] >> 5, (chunk[0] >> 2) & 7, chunk[0] & 3]
+            else:
+                word = chunk[0] << 8 | chunk[1] if fmt == "rgb565" else chunk[1] << 8 | chunk[0]
+                q = [word >> 11, (word >> 5) & 63, word & 31]
+            row.append([STANDS_FOR[k](v) for k, v in zip(bits, q)])
         rows.append(row)
     return rows
 
@@ -444,6 +542,22 @@ def quantising_cases():
         cases.append((f"extremes 9x5 {fmt} invert" if fmt in ("mono1", "grey2", "grey4") else
                       f"extremes 9x5 {fmt}", extremes, False, fmt,
                       {"invert": fmt in ("mono1", "grey2", "grey4")}))
+    # Every value as an 8 x 8 patch (the colour formats' channels each reach
+    # every value too), ordered into every format: each value falls at some
+    # distance from the levels around it, which is where the thresholds round.
+    for fmt in DITHER_FORMATS:
+        for method in ("bayer4", "bayer8"):
+            cases.append((f"patches {fmt} {method}", patches(fmt), False, fmt,
+                          {"dither": method}))
+    for threshold in (0, 1, 100, 255):
+        cases.append((f"patches mono1 bayer4 threshold {threshold}", patches("mono1"), False, "mono1",
+                      {"dither": "bayer4", "threshold": threshold}))
+    # grey2 and grey4 without dither: every value, so each boundary of the
+    # nearest level is met on both sides.
+    every = [[(v, v, v, 255) for v in range(256)]]
+    for fmt in ("grey2", "grey4"):
+        cases.append((f"every value {fmt}", every, False, fmt, {}))
+        cases.append((f"every value {fmt} invert", every, False, fmt, {"invert": True}))
     # A resize before a dither, into every format.
     for fmt in DITHER_FORMATS + ["rgb888", "grey8"]:
         cases.append((f"13x9 -> 10x7 cover {fmt} atkinson", pattern(13, 9), False, fmt,
@@ -529,7 +643,8 @@ def main():
     cases = geometry_cases() + quantising_cases()
     where = tempfile.mkdtemp(prefix="kestrin-fitting-")
     try:
-        failures = run_cases(convert, cases, where) + large_uniform_failures(convert, where)
+        failures = run_cases(convert, cases, where) + large_uniform_failures(convert, where) + \
+            tone_failures(convert, where)
     finally:
         shutil.rmtree(where, ignore_errors=True)
     print(f"{len(cases)} cases checked, {failures} failures")

@@ -123,7 +123,8 @@ def level(fmt, pixel, invert, palette=None):
         return palette.index(pixel)
     r, g, b, a = pixel
     value = {"mono1": lambda: int(grey(r, g, b) >= 128), "alpha1": lambda: int(a >= 128),
-             "grey2": lambda: grey(r, g, b) >> 6, "grey4": lambda: grey(r, g, b) >> 4}[fmt]()
+             "grey2": lambda: (grey(r, g, b) * 3 + 127) // 255,
+             "grey4": lambda: (grey(r, g, b) * 15 + 127) // 255}[fmt]()
     return (1 << BITS[fmt]) - 1 - value if invert else value
 
 

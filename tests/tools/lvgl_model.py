@@ -659,6 +659,9 @@ def cases9():
     for cf in ("I1", "I2", "I4", "I8"):
         cases.append(("photo", cf, {}))
     cases.append(("opaque", "RGB565", {"dither": "floyd-steinberg"}))
+    cases.append(("alpha", "RGB565A8", {"dither": "bayer4"}))
+    cases.append(("alpha", "I2", {"dither": "floyd-steinberg"}))
+    cases.append(("photo", "RGB565", {"dither": "bayer8"}))
     return cases
 
 
@@ -670,6 +673,7 @@ def cases8():
         cases.append((picture, cf, {}))
         cases.append(("opaque" if i % 2 else "sixteen", cf, {"background": (200, 10, 90)}))
     cases.append(("photo", "INDEXED_4BIT", {}))
+    cases.append(("photo", "TRUE_COLOR", {"dither": "bayer8"}))
     return cases
 
 

@@ -14,8 +14,13 @@ no shortcut with kestrin-convert:
   is an entry; then up to four k-means passes over the histogram;
 - the nearest entry: least squared distance over R, G, B, A, lowest index on
   a tie; dithering against the palette on R, G and B, as the channel formats
-  carry errors; ordered dither with the spread the median (over the entries)
-  of the largest channel difference to the nearest other entry, at least 2.
+  carry errors but with rows in turn left to right and right to left (the
+  weights mirrored) and each wanted value kept within 24 of the pixel's
+  (palettes of 2 to 4 entries: within the larger of 24 and half the spread
+  below); ordered dither with the spread s the median (over the entries) of the
+  largest channel difference to the nearest other entry, at least 2: cell B
+  of the n x n tile adds s·((2B + 1) / 2n² - 1/2) to R, G and B, clamped to
+  0 to 255, exactly (no rounding), before the nearest entry.
 
 Usage: palette_model.py --write-dither DIR   the expected files of every
 dither in every index format, --palette rgb888, for the 37 x 23 picture"""
@@ -129,32 +134,42 @@ def indices(rows, palette, exact, method):
             for x in range(width):
                 out[y][x] = nearest(palette, rows[y][x])
     elif method.startswith("bayer"):
+        # In units of 1/2n² of a level: the offset s·(2B + 1 - n²) of cell B,
+        # added to R, G and B and clamped, then the nearest entry.
         n = int(method[5:])
-        matrix, s = bayer(n), spread(palette)
+        matrix, s, k = bayer(n), spread(palette), 2 * n * n
+        scaled = [tuple(k * c for c in entry) for entry in palette]
         for y in range(height):
             for x in range(width):
-                o = (2 * matrix[y % n][x % n] + 1) * s // (2 * n * n) - s // 2
+                o = s * (2 * matrix[y % n][x % n] + 1 - n * n)
                 r, g, b, a = rows[y][x]
-                out[y][x] = nearest(palette, tuple(min(255, max(0, v + o)) for v in (r, g, b))
-                                    + (a,))
+                out[y][x] = nearest(scaled, tuple(min(255 * k, max(0, k * v + o))
+                                                  for v in (r, g, b)) + (k * a,))
     else:
         if method == "floyd-steinberg":
             d, weights = 16, [(1, 0, 7), (-1, 1, 3), (0, 1, 5), (1, 1, 1)]
         else:
             d, weights = 8, [(1, 0, 1), (2, 0, 1), (-1, 1, 1), (0, 1, 1), (1, 1, 1), (0, 2, 1)]
+        # Rows in turn left to right and right to left, the weights
+        # mirrored; each wanted value within the limit of the pixel's, and 0
+        # to 255.
+        limit = max(24, spread(palette) // 2) if len(palette) <= 4 else 24
         carried = {}
         for y in range(height):
-            for x in range(width):
+            step = 1 if y % 2 == 0 else -1
+            for x in (range(width) if step == 1 else reversed(range(width))):
                 pixel = rows[y][x]
                 wanted = []
                 for c in range(3):
                     t = d * pixel[c] + carried.get((x, y, c), 0)
-                    wanted.append(min(255, max(0, (2 * t + d) // (2 * d))))
+                    v = (2 * t + d) // (2 * d)
+                    wanted.append(min(255, pixel[c] + limit, max(0, pixel[c] - limit, v)))
                 i = nearest(palette, tuple(wanted) + (pixel[3],))
                 out[y][x] = i
                 for c in range(3):
                     e = wanted[c] - palette[i][c]
                     for dx, dy, w in weights:
+                        dx *= step
                         if 0 <= x + dx < width and y + dy < height:
                             key = (x + dx, y + dy, c)
                             carried[key] = carried.get(key, 0) + w * e

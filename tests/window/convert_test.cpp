@@ -1,6 +1,8 @@
 // ConvBtnClick and the window's feedback: what a Convert writes to the log,
 // the output file, the progress and status, and the error boxes.
 
+#include <thread>
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -252,6 +254,9 @@ class ConvertTest : public QObject {
     // A write that fails in the middle of the output: its code reaches the box.
     void failingWriteEndsInTheErrorBox() {
         TempFolder folder;
+#ifdef _WIN32
+        QSKIP("Windows has no device that is always full; the Linux run checks a write that fails");
+#endif
         const std::string input = folder.Write("pic.bmp", SmallBitmap());
         std::filesystem::create_symlink("/dev/full", folder.Path() / "pic.h");
         WindowUnderTest window(folder.Path().string());
@@ -268,7 +273,9 @@ class ConvertTest : public QObject {
     // With the program's own pump timing the log reaches Memo1 in batches.
     // Whenever the operator can look (an event handled during the run, a box,
     // the end of a run) Memo1 holds every line logged so far, in order, and
-    // nothing else.
+    // nothing else. The looks come at every pump that handles events; the
+    // run starts a whole interval after the last pump, so that its first pump
+    // handles them and there are looks however fast the run.
     void logInBatchesIsCompleteAtEveryLook() {
         TempFolder folder;
         // The largest bitmap comes first: none may be larger than the first.
@@ -297,7 +304,7 @@ class ConvertTest : public QObject {
         int looks = 0;
         int wrongLooks = 0;
         QTimer look;
-        look.setInterval(1);
+        look.setInterval(0);
         QObject::connect(&look, &QTimer::timeout, [&] {
             if (form.RunActive()) {
                 ++looks;
@@ -334,6 +341,7 @@ class ConvertTest : public QObject {
             afterRun << ToLines(part);
         }
 
+        std::this_thread::sleep_for(kestrin::window::PumpTiming{}.MinInterval);
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
         QCOMPARE(atBoxes.size(), std::size_t(1));
         QCOMPARE(atBoxes[0], untilBox);
@@ -343,6 +351,9 @@ class ConvertTest : public QObject {
 
         // A disk that is full: the application's box comes where the first
         // block of the output could not be written.
+#ifdef _WIN32
+        QSKIP("Windows has no device that is always full; the Linux run checks a disk that fills");
+#endif
         std::filesystem::remove(output);
         std::filesystem::create_symlink("/dev/full", output);
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);

@@ -2,8 +2,12 @@
 // and the pieces it is built from: the program's folder, the application's
 // title and the search.
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -24,14 +28,25 @@ using kestrin::window::FoundBitmap;
 
 namespace {
 
+// NAME is UTF-8, on Windows as well.
 void WriteSized(const TempFolder& folder, const std::string& name, std::size_t size) {
-    folder.Write(name, std::vector<std::uint8_t>(size, 0x42));
+    std::ofstream out(
+        folder.Path() / std::filesystem::path(std::u8string(name.begin(), name.end())),
+        std::ios::binary);
+    out << std::string(size, '\x42');
 }
 
+// The size the system reports for the entry itself, not what a link names.
 std::uint64_t EntrySize(const std::string& path) {
+#ifdef _WIN32
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+#else
     struct stat status {};
     ::lstat(path.c_str(), &status);
     return static_cast<std::uint64_t>(status.st_size);
+#endif
 }
 
 QStringList SelectedRows(const TForm1& form) {
@@ -45,6 +60,22 @@ QStringList SelectedRows(const TForm1& form) {
 }
 
 const std::string kHyphens(111, '-');
+
+// A symbolic link, which the search passes over. Wine makes none (Windows
+// only with a privilege): there the link is missing and the rest of each
+// listing is still checked.
+void MakeLink(const std::filesystem::path& target, const std::filesystem::path& link) {
+#ifdef _WIN32
+    std::error_code noLinks;
+    if (std::filesystem::is_directory(target)) {
+        std::filesystem::create_directory_symlink(target, link, noLinks);
+    } else {
+        std::filesystem::create_symlink(target, link, noLinks);
+    }
+#else
+    std::filesystem::create_symlink(target, link);
+#endif
+}
 
 }  // namespace
 
@@ -64,10 +95,10 @@ class DiscoveryTest : public QObject {
                  Lines({"", "Directory : " + dir, ".bmp files found :",
                         "1 : logo.bmp ( Grösse=822 Bytes )", "2 : splash.bmp ( Grösse=654 Bytes )",
                         "Output:Color selected.", "Outputtype:Header selected.", kHyphens}));
-        QCOMPARE(ListEntries(form), Lines({dir + "/logo.bmp", dir + "/splash.bmp"}));
+        QCOMPARE(ListEntries(form), Lines({dir + kSep + "logo.bmp", dir + kSep + "splash.bmp"}));
         QCOMPARE(SelectedRows(form), QStringList({"0"}));
-        QCOMPARE(form.Edit1->text().toStdString(), dir + "/logo.bmp");
-        QCOMPARE(form.Edit2->text().toStdString(), dir + "/Media.pic");
+        QCOMPARE(form.Edit1->text().toStdString(), dir + kSep + "logo.bmp");
+        QCOMPARE(form.Edit2->text().toStdString(), dir + kSep + "Media.pic");
         QCOMPARE(form.StatusText(), QString("Ready. 2 files found."));
         QCOMPARE(form.SelectedCount(), 1);
         // The preselection is the program's, not the operator's: no ListBox1Click.
@@ -92,7 +123,7 @@ class DiscoveryTest : public QObject {
         QCOMPARE(form.ListBox1->count(), 0);
         QCOMPARE(form.StatusText(), QString("no files found"));
         QVERIFY(form.Edit1->text().isEmpty());
-        QCOMPARE(form.Edit2->text().toStdString(), dir + "/Media.pic");
+        QCOMPARE(form.Edit2->text().toStdString(), dir + kSep + "Media.pic");
         QCOMPARE(form.SelectedCount(), 0);
 
         // Nothing selected: a Convert logs nothing and creates nothing.
@@ -123,9 +154,9 @@ class DiscoveryTest : public QObject {
         WriteSized(folder, ".hidden.bmp", 3);
         WriteSized(folder, "é.bmp", 11);
         std::filesystem::create_directory(folder.Path() / "dir.bmp");
-        std::filesystem::create_symlink(folder.Path() / "zz.bmp", folder.Path() / "link.bmp");
-        std::filesystem::create_symlink(folder.Path() / "dir.bmp", folder.Path() / "a-link.bmp");
-        const std::string folderSize = std::to_string(EntrySize(dir + "/dir.bmp"));
+        MakeLink(folder.Path() / "zz.bmp", folder.Path() / "link.bmp");
+        MakeLink(folder.Path() / "dir.bmp", folder.Path() / "a-link.bmp");
+        const std::string folderSize = std::to_string(EntrySize(dir + kSep + "dir.bmp"));
 
         WindowUnderTest window(dir);
         const TForm1& form = *window.Form;
@@ -135,30 +166,35 @@ class DiscoveryTest : public QObject {
                         "4 : dir.bmp ( Grösse=" + folderSize + " Bytes )",
                         "5 : zz.bmp ( Grösse=1 Bytes )", "6 : é.bmp ( Grösse=11 Bytes )",
                         "Output:Color selected.", "Outputtype:Header selected.", kHyphens}));
-        QCOMPARE(ListEntries(form), Lines({dir + "/.hidden.bmp", dir + "/B.BMP", dir + "/c.Bmp",
-                                           dir + "/dir.bmp", dir + "/zz.bmp", dir + "/é.bmp"}));
-        QCOMPARE(form.Edit1->text().toStdString(), dir + "/.hidden.bmp");
+        QCOMPARE(ListEntries(form),
+                 Lines({dir + kSep + ".hidden.bmp", dir + kSep + "B.BMP", dir + kSep + "c.Bmp",
+                        dir + kSep + "dir.bmp", dir + kSep + "zz.bmp", dir + kSep + "é.bmp"}));
+        QCOMPARE(form.Edit1->text().toStdString(), dir + kSep + ".hidden.bmp");
         QCOMPARE(form.StatusText(), QString("Ready. 6 files found."));
     }
 
     // A FIFO named like a bitmap is listed like any entry; neither the search
     // nor a Convert of it may wait for a writer that never comes.
     void fifoNamedLikeABitmap() {
+#ifdef _WIN32
+        QSKIP("Windows folders hold no FIFOs; the Linux run checks one named like a bitmap");
+#else
         TempFolder folder;
         const std::string dir = folder.Path().string();
-        QCOMPARE(::mkfifo((dir + "/pipe.bmp").c_str(), 0644), 0);
+        QCOMPARE(::mkfifo((dir + kSep + "pipe.bmp").c_str(), 0644), 0);
         folder.Write("real.bmp", SmallBitmap());
 
         WindowUnderTest window(dir);
         TForm1& form = *window.Form;
         QCOMPARE(MemoLinesFrom(form, 3).mid(0, 2),
                  Lines({"1 : pipe.bmp ( Grösse=0 Bytes )", "2 : real.bmp ( Grösse=70 Bytes )"}));
-        QCOMPARE(form.Edit1->text().toStdString(), dir + "/pipe.bmp");
+        QCOMPARE(form.Edit1->text().toStdString(), dir + kSep + "pipe.bmp");
 
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
         QCOMPARE(window.Boxes,
                  (std::vector<RecordedBox>{{"Error - File is empty !", "Input File Error"}}));
         QCOMPARE(MemoLines(form).back(), QString("Files closed"));
+#endif
     }
 
     // The application's error box, before the window is first shown; then
@@ -167,7 +203,7 @@ class DiscoveryTest : public QObject {
         const std::string dir = "/nonexistent-kestrin-folder/inner";
         SeenBox seen;
         CloseNextBox(seen);
-        WindowUnderTest window({dir + "/" + kProgramName, kestrin::window::ShowCriticalBox,
+        WindowUnderTest window({dir + kSep + kProgramName, kestrin::window::ShowCriticalBox,
                                 kestrin::window::PumpTiming::EveryCall()});
         const TForm1& form = *window.Form;
 
@@ -188,8 +224,9 @@ class DiscoveryTest : public QObject {
         WindowUnderTest window(std::string{});
         QCOMPARE(window->ProgramDir(), std::string());
         QCOMPARE(MemoLines(*window.Form).at(1), QString("Directory : "));
-        QCOMPARE(window->Edit2->text(), QString("/Media.pic"));
-        QCOMPARE(std::filesystem::current_path(), std::filesystem::path("/"));
+        QCOMPARE(window->Edit2->text().toStdString(), kSep + "Media.pic");
+        // On Windows the root folder of the current drive.
+        QCOMPARE(std::filesystem::current_path(), std::filesystem::current_path().root_path());
         QVERIFY(window.Boxes.empty());
     }
 
@@ -198,12 +235,24 @@ class DiscoveryTest : public QObject {
         QTest::addColumn<QString>("dir");
         QTest::addColumn<bool>("fromPath");
         QTest::addColumn<QString>("searched");
+#ifdef _WIN32
+        QTest::newRow("nested") << "C:\\Program Files\\Kestrin\\prog.exe"
+                                << "C:\\Program Files\\Kestrin" << true
+                                << "C:\\Program Files\\Kestrin";
+        QTest::newRow("forward slashes") << "C:/Tools/bin/prog.exe"
+                                         << "C:/Tools/bin" << true << "C:/Tools/bin";
+        QTest::newRow("both") << "C:\\Tools/bin\\prog.exe"
+                              << "C:\\Tools/bin" << true << "C:\\Tools/bin";
+        QTest::newRow("root") << "\\prog.exe"
+                              << "" << true << "\\";
+#else
         QTest::newRow("nested") << "/opt/kestrin/bin/prog"
                                 << "/opt/kestrin/bin" << true << "/opt/kestrin/bin";
         QTest::newRow("dotted folder") << "/a.b/prog.exe"
                                        << "/a.b" << true << "/a.b";
         QTest::newRow("root") << "/prog"
                               << "" << true << "/";
+#endif
         QTest::newRow("bare name") << "prog"
                                    << "%CWD%" << false << "%CWD%";
     }
@@ -259,13 +308,13 @@ class DiscoveryTest : public QObject {
             char name[32];
             std::snprintf(name, sizeof name, "b%04d.bmp", i);
             if (i % 97 == 5) {
-                std::filesystem::create_symlink(folder.Path() / "b0000.bmp", folder.Path() / name);
+                MakeLink(folder.Path() / "b0000.bmp", folder.Path() / name);
                 continue;
             }
             const std::size_t size = static_cast<std::size_t>(i % 53);
             WriteSized(folder, name, size);
             expectedLog << QString("%1 : %2 ( Grösse=%3 Bytes )").arg(++number).arg(name).arg(size);
-            expectedList << QString::fromStdString(dir + "/" + name);
+            expectedList << QString::fromStdString(dir + kSep + name);
         }
         WindowUnderTest window(dir);
         TForm1& form = *window.Form;
@@ -282,6 +331,11 @@ class DiscoveryTest : public QObject {
     // The names come before the sizes; what has vanished or become a link
     // by the time its size is asked is left out, and said where it was.
     void searchInTwoSteps() {
+#ifdef _WIN32
+        QSKIP(
+            "Windows lists each entry's size with its name, so nothing listed vanishes before "
+            "its size is known; the Linux run checks the two steps");
+#endif
         TempFolder folder;
         WriteSized(folder, "a.bmp", 1);
         WriteSized(folder, "b.bmp", 2);
@@ -291,7 +345,7 @@ class DiscoveryTest : public QObject {
         QCOMPARE(search.Names(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "d.bmp"}));
         std::filesystem::remove(folder.Path() / "b.bmp");
         std::filesystem::remove(folder.Path() / "c.bmp");
-        std::filesystem::create_symlink(folder.Path() / "a.bmp", folder.Path() / "c.bmp");
+        MakeLink(folder.Path() / "a.bmp", folder.Path() / "c.bmp");
         const std::vector<FoundBitmap> found = search.TakeFound();
         QCOMPARE(found.size(), std::size_t{2});
         QCOMPARE(found[0].Name, std::string("a.bmp"));

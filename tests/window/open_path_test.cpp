@@ -60,7 +60,7 @@ struct TwoFolders {
     std::string Other() const { return root / "other"; }
 
     kestrin::window::WindowEnvironment Environment(const std::string& openPath = {}) const {
-        kestrin::window::WindowEnvironment environment{Own() + "/" + kProgramName, nullptr,
+        kestrin::window::WindowEnvironment environment{Own() + kSep + kProgramName, nullptr,
                                                        kestrin::window::PumpTiming::EveryCall()};
         environment.PicturesFolder = root / "pictures";
         environment.OpenPath = openPath;
@@ -134,14 +134,19 @@ class OpenPathTest : public QObject {
                                           : SearchLog(dir, {"beside.bmp"});
         QCOMPARE(MemoLines(form), QStringList("") + log);
         QCOMPARE(form.ProgramDir(), dir);
-        QCOMPARE(form.Edit1->text(), Q(dir + (installed ? "/holiday.bmp" : "/beside.bmp")));
-        QCOMPARE(form.Edit2->text(), Q(dir + "/Media.pic"));
+        QCOMPARE(form.Edit1->text(), Q(dir + kSep + (installed ? "holiday.bmp" : "beside.bmp")));
+        QCOMPARE(form.Edit2->text(), Q(dir + kSep + "Media.pic"));
         QCOMPARE(kestrin::window::CurrentDirectory(), dir);
         QVERIFY(window.Boxes.empty());
     }
 
     // The program's own pictures folder: the user's, else the home folder.
     void picturesFolderOfThisProcess() {
+#ifdef _WIN32
+        QSKIP(
+            "Windows names the pictures folder among the shell's known folders, not by HOME; "
+            "the Linux run checks the fallback to the home folder");
+#endif
         TempFolder home;
         const QByteArray savedHome = qgetenv("HOME");
         const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
@@ -167,6 +172,11 @@ class OpenPathTest : public QObject {
         QTest::newRow("as written") << "";
         QTest::newRow("trailing separator") << "/";
         QTest::newRow("with dot parts") << "/../other/.";
+#ifdef _WIN32
+        // Both separators name folders there.
+        QTest::newRow("trailing backslash") << "\\";
+        QTest::newRow("backslash dot parts") << "\\..\\other\\.";
+#endif
     }
 
     void argumentFolder() {
@@ -177,9 +187,10 @@ class OpenPathTest : public QObject {
 
         QCOMPARE(MemoLines(form),
                  QStringList("") + SearchLog(folders.Other(), {"a.bmp", "b.bmp", "c.bmp"}));
-        QCOMPARE(ListEntries(form), Lines({folders.Other() + "/a.bmp", folders.Other() + "/b.bmp",
-                                           folders.Other() + "/c.bmp"}));
-        QCOMPARE(SelectedEntries(form), Lines({folders.Other() + "/a.bmp"}));
+        QCOMPARE(ListEntries(form),
+                 Lines({folders.Other() + kSep + "a.bmp", folders.Other() + kSep + "b.bmp",
+                        folders.Other() + kSep + "c.bmp"}));
+        QCOMPARE(SelectedEntries(form), Lines({folders.Other() + kSep + "a.bmp"}));
         QCOMPARE(form.SelectedCount(), 1);
         QCOMPARE(form.StatusText(), QString("Ready. 3 files found."));
     }
@@ -188,7 +199,7 @@ class OpenPathTest : public QObject {
     // Convert converts it.
     void argumentFile() {
         TwoFolders folders;
-        const std::string file = folders.Other() + "/b.bmp";
+        const std::string file = folders.Other() + kSep + "b.bmp";
         WindowUnderTest window(folders.Environment(file));
         TForm1& form = *window.Form;
 
@@ -199,9 +210,9 @@ class OpenPathTest : public QObject {
         QCOMPARE(form.SelectedCount(), 1);
 
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
-        QCOMPARE(ReadFile(folders.Other() + "/b.h"),
-                 ExpectedSmallHeader(folders.Other() + "/b.h", "b", true));
-        QVERIFY(!std::filesystem::exists(folders.Other() + "/a.h"));
+        QCOMPARE(ReadFile(folders.Other() + kSep + "b.h"),
+                 ExpectedSmallHeader(folders.Other() + kSep + "b.h", "b", true));
+        QVERIFY(!std::filesystem::exists(folders.Other() + kSep + "a.h"));
         QVERIFY(window.Boxes.empty());
     }
 
@@ -209,7 +220,7 @@ class OpenPathTest : public QObject {
     // operator learns what is wrong with it.
     void argumentFileNotListed() {
         TwoFolders folders;
-        const std::string file = folders.Other() + "/notes.txt";
+        const std::string file = folders.Other() + kSep + "notes.txt";
         WindowUnderTest window(folders.Environment(file));
         TForm1& form = *window.Form;
 
@@ -256,11 +267,12 @@ class OpenPathTest : public QObject {
 
         QVERIFY(Drop(onto, {Q(folders.Other())}));
         QCOMPARE(MemoLines(form), before + SearchLog(folders.Other(), {"a.bmp", "b.bmp", "c.bmp"}));
-        QCOMPARE(ListEntries(form), Lines({folders.Other() + "/a.bmp", folders.Other() + "/b.bmp",
-                                           folders.Other() + "/c.bmp"}));
-        QCOMPARE(SelectedEntries(form), Lines({folders.Other() + "/a.bmp"}));
-        QCOMPARE(form.Edit1->text(), Q(folders.Other() + "/a.bmp"));
-        QCOMPARE(form.Edit2->text(), Q(folders.Other() + "/Media.pic"));
+        QCOMPARE(ListEntries(form),
+                 Lines({folders.Other() + kSep + "a.bmp", folders.Other() + kSep + "b.bmp",
+                        folders.Other() + kSep + "c.bmp"}));
+        QCOMPARE(SelectedEntries(form), Lines({folders.Other() + kSep + "a.bmp"}));
+        QCOMPARE(form.Edit1->text(), Q(folders.Other() + kSep + "a.bmp"));
+        QCOMPARE(form.Edit2->text(), Q(folders.Other() + kSep + "Media.pic"));
         QCOMPARE(form.ProgramDir(), folders.Other());
         QCOMPARE(kestrin::window::CurrentDirectory(), folders.Other());
     }
@@ -271,8 +283,8 @@ class OpenPathTest : public QObject {
         TwoFolders folders;
         WindowUnderTest window(folders.Environment());
         TForm1& form = *window.Form;
-        const std::string a = folders.Other() + "/a.bmp";
-        const std::string c = folders.Other() + "/c.bmp";
+        const std::string a = folders.Other() + kSep + "a.bmp";
+        const std::string c = folders.Other() + kSep + "c.bmp";
 
         QVERIFY(Drop(&form, {Q(c), Q(a)}));
         QCOMPARE(MemoLines(form).mid(MemoLines(form).size() - 8),
@@ -284,7 +296,7 @@ class OpenPathTest : public QObject {
         QCOMPARE(form.StatusText(), QString("Ready. 2 files selected."));
 
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
-        QVERIFY(std::filesystem::exists(folders.Other() + "/a.h"));
+        QVERIFY(std::filesystem::exists(folders.Other() + kSep + "a.h"));
         QVERIFY(MemoLines(form).contains(Q("Input file:" + c)));
     }
 
@@ -316,7 +328,7 @@ class OpenPathTest : public QObject {
         QVERIFY(!drop.isAccepted());
 
         QCOMPARE(MemoLines(form), before);
-        QCOMPARE(ListEntries(form), Lines({folders.Own() + "/mine.bmp"}));
+        QCOMPARE(ListEntries(form), Lines({folders.Own() + kSep + "mine.bmp"}));
     }
 
     // During a run a drop is refused: the run's inputs and the list stay.
@@ -332,9 +344,9 @@ class OpenPathTest : public QObject {
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
 
         QVERIFY(!accepted);
-        QCOMPARE(ListEntries(form), Lines({folders.Own() + "/mine.bmp"}));
+        QCOMPARE(ListEntries(form), Lines({folders.Own() + kSep + "mine.bmp"}));
         QCOMPARE(MemoLines(form).filter("Directory : ").size(), 1);
-        QVERIFY(std::filesystem::exists(folders.Own() + "/mine.h"));
+        QVERIFY(std::filesystem::exists(folders.Own() + kSep + "mine.h"));
         // Once the run is over, the same drop is taken.
         QVERIFY(Drop(&form, {Q(folders.Other())}));
         QCOMPARE(form.ProgramDir(), folders.Other());

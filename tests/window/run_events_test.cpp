@@ -96,13 +96,15 @@ class RunEventsTest : public QObject {
         // The selection took effect at once, the run kept its own inputs.
         QCOMPARE(form.SelectedCount(), 2);
         QCOMPARE(form.StatusText(), QString("Ready. 2 files selected."));
-        QCOMPARE(InputLines(MemoLinesFrom(form, before)),
-                 Lines({"Input file:" + dir + "/a.bmp", "Input file:" + dir + "/b.bmp"}));
+        QCOMPARE(
+            InputLines(MemoLinesFrom(form, before)),
+            Lines({"Input file:" + dir + kSep + "a.bmp", "Input file:" + dir + kSep + "b.bmp"}));
 
         const qsizetype next = MemoLines(form).size();
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
-        QCOMPARE(InputLines(MemoLinesFrom(form, next)),
-                 Lines({"Input file:" + dir + "/b.bmp", "Input file:" + dir + "/c.bmp"}));
+        QCOMPARE(
+            InputLines(MemoLinesFrom(form, next)),
+            Lines({"Input file:" + dir + kSep + "b.bmp", "Input file:" + dir + kSep + "c.bmp"}));
     }
 
     // The request to end the program is carried out after the run: the run

@@ -34,7 +34,8 @@ class SelectionTest : public QObject {
         ClickRow(form.ListBox1, 2, Qt::ControlModifier);
         ClickRow(form.ListBox1, 1, Qt::ControlModifier);
         QCOMPARE(FirstSelected(form),
-                 (std::vector<std::string>{dir_ + "/b.bmp", dir_ + "/c.bmp", dir_ + "/d.bmp"}));
+                 (std::vector<std::string>{dir_ + kSep + "b.bmp", dir_ + kSep + "c.bmp",
+                                           dir_ + kSep + "d.bmp"}));
         QCOMPARE(form.SelectedCount(), 3);
         QCOMPARE(form.Edit1->text(), QString("(multiple)"));
         QCOMPARE(form.StatusText(), QString("Ready. 3 files selected."));
@@ -46,8 +47,8 @@ class SelectionTest : public QObject {
         ClickRow(form.ListBox1, 1, Qt::ControlModifier);
         QCOMPARE(form.SelectedCount(), 2);
         ClickRow(form.ListBox1, 1, Qt::ControlModifier);
-        QCOMPARE(FirstSelected(form), std::vector<std::string>{dir_ + "/a.bmp"});
-        QCOMPARE(form.Edit1->text().toStdString(), dir_ + "/a.bmp");
+        QCOMPARE(FirstSelected(form), std::vector<std::string>{dir_ + kSep + "a.bmp"});
+        QCOMPARE(form.Edit1->text().toStdString(), dir_ + kSep + "a.bmp");
         QCOMPARE(form.StatusText(), QString("Ready. 1 files selected."));
         QCOMPARE(form.ListBox1->currentRow(), 1);
     }
@@ -68,11 +69,12 @@ class SelectionTest : public QObject {
         QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(FirstSelected(form),
-                 (std::vector<std::string>{dir_ + "/a.bmp", dir_ + "/b.bmp", dir_ + "/c.bmp"}));
+                 (std::vector<std::string>{dir_ + kSep + "a.bmp", dir_ + kSep + "b.bmp",
+                                           dir_ + kSep + "c.bmp"}));
         QCOMPARE(form.StatusText(), QString("Ready. 3 files selected."));
         QTest::keyClick(form.ListBox1, Qt::Key_End);
-        QCOMPARE(FirstSelected(form), std::vector<std::string>{dir_ + "/d.bmp"});
-        QCOMPARE(form.Edit1->text().toStdString(), dir_ + "/d.bmp");
+        QCOMPARE(FirstSelected(form), std::vector<std::string>{dir_ + kSep + "d.bmp"});
+        QCOMPARE(form.Edit1->text().toStdString(), dir_ + kSep + "d.bmp");
     }
 
     // A later, smaller selection replaces the front of the store; the run
@@ -85,12 +87,14 @@ class SelectionTest : public QObject {
         QCOMPARE(form.SelectedCount(), 4);
         ClickRow(form.ListBox1, 2);
         ClickRow(form.ListBox1, 3, Qt::ControlModifier);
-        QCOMPARE(FirstSelected(form), (std::vector<std::string>{dir_ + "/c.bmp", dir_ + "/d.bmp"}));
+        QCOMPARE(FirstSelected(form),
+                 (std::vector<std::string>{dir_ + kSep + "c.bmp", dir_ + kSep + "d.bmp"}));
 
         const qsizetype before = MemoLines(form).size();
         QTest::mouseClick(form.ConvBtn, Qt::LeftButton);
         QStringList inputs = MemoLinesFrom(form, before).filter(QRegularExpression("^Input file:"));
-        QCOMPARE(inputs, Lines({"Input file:" + dir_ + "/c.bmp", "Input file:" + dir_ + "/d.bmp"}));
+        QCOMPARE(inputs, Lines({"Input file:" + dir_ + kSep + "c.bmp",
+                                "Input file:" + dir_ + kSep + "d.bmp"}));
     }
 
     // A long list, far past the original store of 16385 entries, selected
@@ -115,7 +119,7 @@ class SelectionTest : public QObject {
         QTest::keyClick(form.ListBox1, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(form.SelectedCount(), count);
         QCOMPARE(form.StatusText(), QString("Ready. 20000 files selected."));
-        const std::string last = many.Path().string() + "/f19999.bmp";
+        const std::string last = many.Path().string() + kSep + "f19999.bmp";
         QCOMPARE(form.SelectedFiles().at(count - 1), last);
 
         // Every entry reaches the run: each empty file gets its box.

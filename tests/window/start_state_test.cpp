@@ -78,10 +78,10 @@ class StartStateTest : public QObject {
             << "Kestrin Converter - Converts 24bit/px bitmaps in header or binary format";
         QTest::newRow("QuitBtn") << QRect(552, 245, 89, 33) << "Quit";
         QTest::newRow("Memo1") << QRect(24, 284, 617, 205) << QString();
-        QTest::newRow("Edit1") << QRect(96, 24, 415, 21) << "%DIR%/only.bmp";
+        QTest::newRow("Edit1") << QRect(96, 24, 415, 21) << "%DIR%%SEP%only.bmp";
         QTest::newRow("ListBox1") << QRect(24, 70, 487, 147) << QString();
         QTest::newRow("StatusBar1") << QRect(0, 520, 658, 19) << QString();
-        QTest::newRow("Edit2") << QRect(96, 231, 415, 21) << "%DIR%/Media.pic";
+        QTest::newRow("Edit2") << QRect(96, 231, 415, 21) << "%DIR%%SEP%Media.pic";
         QTest::newRow("ConvBtn") << QRect(552, 196, 89, 43) << "Convert";
         QTest::newRow("ProgressBar1") << QRect(24, 495, 617, 17) << QString();
         QTest::newRow("OutputColorRG") << QRect(537, 105, 104, 75) << "Output Color";
@@ -103,6 +103,7 @@ class StartStateTest : public QObject {
         }
         if (name != "Memo1") {
             text.replace("%DIR%", QString::fromStdString(opened_->folder.Path().string()));
+            text.replace("%SEP%", QString::fromStdString(kSep));
             QCOMPARE(TextOf(control), text);
         }
         if (name != "StatusBar1") {
@@ -207,10 +208,25 @@ class StartStateTest : public QObject {
         const QImage shot = form.grab().toImage();
         const QRect label = form.Label2->geometry().intersected(form.StatusBar1->geometry());
         QVERIFY(!label.isEmpty());
+#ifdef _WIN32
+        const QImage own = form.StatusBar1->grab().toImage();
+#else
         const QRgb background = form.StatusBar1->palette().color(QPalette::Window).rgb();
+#endif
         for (int y = label.top(); y <= label.bottom(); ++y) {
             for (int x = label.left(); x <= label.right(); ++x) {
+#ifdef _WIN32
+                // There the style frames the panel, as a Windows status bar does:
+                // the status bar's pixels, drawn alone, and not the label's.
+                // Edit2, made after the status bar, lies above it, and its
+                // Windows frame reaches over the label's corner.
+                if (form.Edit2->geometry().contains(x, y)) {
+                    continue;
+                }
+                QCOMPARE(shot.pixel(x, y), own.pixel(x, y - form.StatusBar1->y()));
+#else
                 QCOMPARE(shot.pixel(x, y), background);
+#endif
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -17,9 +18,24 @@
 
 #include "KestrinMediaUnit1.h"
 #include "bitmap_builder.h"
+#include "program_folder.h"
 #include "temp_folder.h"
 
 namespace kestrin::testing {
+
+// What the window puts between a folder and a name: '\\' on Windows.
+inline const std::string kSep(1, window::kPathSeparator);
+
+// Wine passes on no variable whose name begins with QT_, and the offscreen
+// platform on Windows finds no fonts unless told their folder: the Windows
+// run names it in KESTRIN_QPA_FONTDIR, which reaches Qt before QApplication
+// is made.
+inline const bool kFontFolderTaken = [] {
+    if (const char* folder = std::getenv("KESTRIN_QPA_FONTDIR")) {
+        qputenv("QT_QPA_FONTDIR", folder);
+    }
+    return true;
+}();
 
 inline constexpr const char* kProgramName = "kestrin-media-converter";
 // The first character keeps its case, the rest is lower case.
@@ -50,7 +66,7 @@ class ObservedForm : public TForm1 {
 // instead of showing them, and handles pending events at every pump.
 struct WindowUnderTest {
     explicit WindowUnderTest(const std::string& folder)
-        : WindowUnderTest(window::WindowEnvironment{folder + "/" + kProgramName, nullptr,
+        : WindowUnderTest(window::WindowEnvironment{folder + kSep + kProgramName, nullptr,
                                                     window::PumpTiming::EveryCall()}) {}
 
     explicit WindowUnderTest(window::WindowEnvironment environment) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "fit/palette.h"
@@ -98,6 +101,74 @@ TEST(PaletteTest, DitherNeverMovesAlpha) {
         for (std::size_t i = 0; i < indices.size(); ++i) {
             ASSERT_LT(indices[i], palette.Size);
             EXPECT_EQ(palette.Entries[indices[i]].A, i % 2 ? 0xFF : 0x00) << i;
+        }
+    }
+}
+
+// Two hues, each shaded from dark to light: two entries keep a green and an
+// orange, rather than a dark and a light mean of both.
+TEST(PaletteTest, TwoEntriesKeepTwoShadedHues) {
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 48;
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int base[3] = {x < kWidth / 2 ? 30 : 245, x < kWidth / 2 ? 160 : 130,
+                                 x < kWidth / 2 ? 60 : 20};
+            std::uint32_t value = 0xFF;
+            for (int c = 0; c < 3; ++c) {
+                // Dark (a quarter) to the hue at mid-height, then towards white.
+                const int t = y * 1000 / (kHeight - 1);
+                const int v = t < 500 ? base[c] * (250 + 3 * t / 2) / 1000
+                                      : base[c] + (255 - base[c]) * (t - 500) * 6 / 5000;
+                value |= std::uint32_t(v) << (24 - 8 * c);
+            }
+            pixels.push_back(value);
+        }
+    }
+    const Palette palette = ChoosePalette(PictureOf(kWidth, kHeight, pixels), 2);
+    ASSERT_EQ(palette.Size, 2);
+    ASSERT_FALSE(palette.Exact);
+    int greens = 0;
+    int oranges = 0;
+    for (int i = 0; i < 2; ++i) {
+        const PaletteEntry& e = palette.Entries[std::size_t(i)];
+        greens += e.G - e.R >= 30 && e.G > e.B;
+        oranges += e.R - e.G >= 30 && e.G > e.B;
+    }
+    EXPECT_EQ(greens, 1);
+    EXPECT_EQ(oranges, 1);
+}
+
+// Ordered dither against a palette keeps a flat grey's tone: between two
+// entries a spread apart, each 8 x 8 patch of one grey averages within
+// max(1, spread / 2N²) of it, as a channel format's levels do.
+TEST(PaletteTest, OrderedDitherKeepsTheToneOfEveryGrey) {
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                pixels.push_back(v << 24 | v << 16 | v << 8 | 0xFF);
+            }
+        }
+    }
+    const Picture picture = PictureOf(8 * 256, 8, pixels);
+    Palette palette;
+    for (std::uint8_t level : {0, 85, 170, 255}) {
+        palette.Entries[std::size_t(palette.Size++)] = {level, level, level, 0xFF};
+    }
+    for (const auto& [method, tile] :
+         {std::pair{Dither::Bayer4, 4}, std::pair{Dither::Bayer8, 8}}) {
+        const std::vector<std::uint8_t> indices = Indices(picture, palette, method);
+        const double bound = std::max(1.0, 85.0 / (2 * tile * tile));
+        for (int v = 0; v < 256; ++v) {
+            int sum = 0;
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    sum += palette.Entries[indices[std::size_t(y * 8 * 256 + v * 8 + x)]].G;
+                }
+            }
+            EXPECT_LE(std::abs(sum / 64.0 - v), bound) << "bayer" << tile << " grey " << v;
         }
     }
 }
