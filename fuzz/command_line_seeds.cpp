@@ -110,7 +110,15 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
     add("file-bytes-two", {"--format", "file", "--binary"}, {jpeg, plain});
     add("help", {"--help"}, {});
     add("version", {"--version"}, {});
-    add("oriented-jpeg", {"--format", "rgb565"}, {Read(folder / "oriented.jpg")});
+    // Every EXIF orientation: the seed's tag (big-endian, a SHORT) set to each value.
+    const std::string oriented = Read(folder / "oriented.jpg");
+    const std::size_t tag = oriented.find(std::string("\x01\x12\x00\x03", 4));
+    for (char orientation = 1; orientation <= 8 && tag != std::string::npos; ++orientation) {
+        std::string turned = oriented;
+        turned[tag + 9] = orientation;
+        add("orientation-" + std::to_string(orientation), {"--format", "rgb565"}, {turned});
+    }
+    add("file-bytes-c-sizes", {"--format", "file", "--style", "c"}, {jpeg, plain});
     add("atkinson-index", {"--format", "index2", "--dither", "atkinson", "--resize", "9x"}, {jpeg});
     add("atkinson-grey2", {"--format", "grey2", "--dither", "atkinson"}, {palette});
     add("style-c-sizes", {"--format", "rgb332", "--style", "c"}, {jpeg, rgba, plain});
