@@ -9,9 +9,12 @@ flowers), `logo` (a green ring and orange bars, anti-aliased, on white),
 `colours` (every hue from dark to light) and `skin` (soft warm shapes under
 side light).
 
+Without --scene, --size scales the photo-like picture bicubically, up to a
+large photo's size.
+
 Usage: photo.py SEED [--scene NAME] [--size WxH] [--rgba OUT.png] [--rgb OUT.png]
                 [--jpeg OUT.jpg]
-(--rgb and --jpeg drop the alpha; the JPEG is written at quality 90.)
+(--rgb and --jpeg drop the alpha; the JPEG is written at quality 90, baseline.)
 """
 import argparse
 import math
@@ -167,16 +170,19 @@ def scene(name, seed, w, h):
 parser = argparse.ArgumentParser()
 parser.add_argument("seed", type=int)
 parser.add_argument("--scene")
-parser.add_argument("--size", default="480x320")
+parser.add_argument("--size")
 parser.add_argument("--rgba")
 parser.add_argument("--rgb")
 parser.add_argument("--jpeg")
 args = parser.parse_args()
 if args.scene:
-    width, height = (int(side) for side in args.size.split("x"))
+    width, height = (int(side) for side in (args.size or "480x320").split("x"))
     rgba = scene(args.scene, args.seed, width, height)
 else:
     rgba = photo(args.seed)
+    if args.size:
+        Image.MAX_IMAGE_PIXELS = None
+        rgba = rgba.resize(tuple(int(side) for side in args.size.split("x")), Image.BICUBIC)
 if args.rgba:
     rgba.save(args.rgba)
 if args.rgb:

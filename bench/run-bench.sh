@@ -56,6 +56,9 @@ echo
 "$(dirname "$0")/picture-bench.sh" "$build"
 
 echo
+"$(dirname "$0")/large-picture-bench.sh" "$build"
+
+echo
 "$(dirname "$0")/fitting-bench.sh" "$build"
 
 echo

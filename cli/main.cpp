@@ -442,6 +442,12 @@ int main(int argc, char* argv[]) {
     // first, so that a preview that cannot be written keeps the output from
     // replacing its own, and committed right after it.
     kestrin::cli::AtomicOutput previewOutput;
+    if (const std::string refusal = preview.SizeRefusal();
+        !line.previewPath.empty() && !refusal.empty()) {
+        kestrin::PrintError(line.previewPath + ": " + refusal);
+        output.Discard();
+        return kExitIoError;
+    }
     try {
         if (!line.previewPath.empty() && !preview.Empty()) {
             kestrin::cli::WritePreview(preview, line.previewPath, previewOutput);

@@ -10,6 +10,7 @@
 #include "platform/io_error.h"
 #include "platform/native_file.h"
 #include "platform/output_file.h"
+#include "state/picture.h"
 
 namespace kestrin::cli {
 
@@ -32,15 +33,30 @@ void Preview::AddRgba(std::int32_t width, std::int32_t height, std::vector<std::
     bitmaps_.push_back({width, height, std::move(rgba), true});
 }
 
-std::vector<std::uint8_t> Preview::Png(const std::string& path) const {
+std::pair<std::int64_t, std::int64_t> Preview::CanvasSize() const {
     std::int64_t widest = 0;
     std::int64_t rows = 0;
     for (const Bitmap& bitmap : bitmaps_) {
         widest = std::max<std::int64_t>(widest, bitmap.Width);
         rows += bitmap.Height;
     }
-    const std::int64_t width = widest * scale_;
-    const std::int64_t height = rows * scale_;
+    return {widest * scale_, rows * scale_};
+}
+
+std::string Preview::SizeRefusal() const {
+    const auto [width, height] = CanvasSize();
+    if (width <= kMaxPictureSide && height <= kMaxPictureSide &&
+        width * height <= kMaxPicturePixels) {
+        return {};
+    }
+    return "preview too large: " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels (at most " + std::to_string(kMaxPictureSide) + " on a side and " +
+           std::to_string(kMaxPicturePixels) + " in all)" +
+           (scale_ > 1 ? "; a smaller --preview-scale helps" : "");
+}
+
+std::vector<std::uint8_t> Preview::Png(const std::string& path) const {
+    const auto [width, height] = CanvasSize();
     if (width > kMostSide || height > kMostSide) {
         throw IoError(io_code::kDiskWriteError, path);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "atomic_output.h"
@@ -22,10 +23,16 @@ class Preview {
     void AddRgba(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> rgba);
     bool Empty() const { return bitmaps_.empty(); }
 
+    // Empty when the canvas keeps within the limits of a bitmap, else the
+    // reason it is not made, naming its size.
+    std::string SizeRefusal() const;
+
     // The whole canvas as an RGBA PNG. A failure is an IoError naming `path`.
     std::vector<std::uint8_t> Png(const std::string& path) const;
 
   private:
+    std::pair<std::int64_t, std::int64_t> CanvasSize() const;
+
     struct Bitmap {
         std::int32_t Width;
         std::int32_t Height;

@@ -15,7 +15,7 @@ diff -u "$root/tests/data/installed-files.expected" \
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for library in libc6 libqt6widgets6 libspng0 libturbojpeg0 libgif7 liblz4-1; do
+for library in libc6 libqt6widgets6 libspng0 libturbojpeg0 libjpeg62-turbo libgif7 liblz4-1; do
     grep -q "$library" <<<"$depends" || { echo "FAIL: no dependency on $library" >&2; exit 1; }
 done
 

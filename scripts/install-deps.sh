@@ -19,6 +19,8 @@ set -euo pipefail
 
 build=(build-essential cmake make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
        libspng-dev libturbojpeg0-dev libgif-dev
+       # libjpeg's scanline interface: large JPEGs decoded a row at a time
+       libjpeg62-turbo-dev
        # LVGL's LZ4 images (--compress lz4)
        liblz4-dev
        # CPack's dependency search (dpkg-shlibdeps comes with build-essential)

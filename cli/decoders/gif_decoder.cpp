@@ -119,6 +119,10 @@ std::string WalkInto(std::span<const std::uint8_t> file, bool decodePixels, Fram
         return GifError(error);
     }
     std::string refusal = PictureSizeRefusal(gif->SWidth, gif->SHeight);
+    if (refusal.empty()) {
+        // Its frames are composed on a canvas of the screen's size.
+        refusal = HeldPictureRefusal("GIF", gif->SWidth, gif->SHeight);
+    }
     if (!refusal.empty()) {
         return refusal;
     }
@@ -240,9 +244,10 @@ class Composer : public FrameVisitor {
             return false;
         }
         // Taken when the first frame comes, not with the screen: a file that
-        // breaks off before any frame costs no canvas.
+        // breaks off before any frame costs no canvas. It comes transparent
+        // black, and untouched where no frame draws.
         if (canvas_.Rgba.empty()) {
-            canvas_.Rgba.assign(std::size_t(canvas_.PixelCount()) * 4, 0);
+            canvas_.Rgba.resize(std::size_t(canvas_.PixelCount()) * 4);
         }
         Dispose();
         visible_ = Clip(frame.Area);

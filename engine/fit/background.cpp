@@ -8,10 +8,14 @@ void LayOverBackground(Picture& picture, std::uint32_t background) {
     if (!picture.HasAlpha) {
         return;
     }
+    LayPixelsOverBackground(picture.Rgba.data(), picture.Rgba.size() / 4, background);
+}
+
+void LayPixelsOverBackground(std::uint8_t* rgba, std::size_t count, std::uint32_t background) {
     const std::array<std::uint32_t, 3> under = {(background >> 16) & 0xFF, (background >> 8) & 0xFF,
                                                 background & 0xFF};
-    std::uint8_t* pixel = picture.Rgba.data();
-    const std::uint8_t* end = pixel + picture.Rgba.size();
+    std::uint8_t* pixel = rgba;
+    const std::uint8_t* end = pixel + count * 4;
     for (; pixel != end; pixel += 4) {
         const std::uint32_t alpha = pixel[3];
         if (alpha == 255) {

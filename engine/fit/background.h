@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "state/picture.h"
@@ -10,5 +11,8 @@ namespace kestrin {
 // becomes floor((c·a + b·(255 − a) + 127) / 255). The alpha itself is kept
 // for the stages that read it.
 void LayOverBackground(Picture& picture, std::uint32_t background);
+
+// The same for `count` RGBA pixels, whatever their alpha: a row as it is decoded.
+void LayPixelsOverBackground(std::uint8_t* rgba, std::size_t count, std::uint32_t background);
 
 }  // namespace kestrin

@@ -16,10 +16,10 @@ std::int64_t KeptAspect(std::int64_t side, std::int64_t other, std::int64_t to,
     return std::max(least, (2 * other * to + side) / (2 * side));
 }
 
-// How the turned picture of width x height is resized: the size it is
-// scaled to and the part of that which is kept, where. Empty (ScaledWidth
-// 0) without --resize.
-ResizeWindow WindowFor(std::int64_t width, std::int64_t height, const PictureOptions& options) {
+}  // namespace
+
+ResizeWindow ResizeWindowFor(std::int64_t width, std::int64_t height,
+                             const PictureOptions& options) {
     ResizeWindow window;
     std::int64_t W = options.ResizeWidth;
     std::int64_t H = options.ResizeHeight;
@@ -60,8 +60,6 @@ ResizeWindow WindowFor(std::int64_t width, std::int64_t height, const PictureOpt
     return window;
 }
 
-}  // namespace
-
 std::pair<std::int64_t, std::int64_t> FittedSize(std::int64_t width, std::int64_t height,
                                                  const PictureOptions& options) {
     const bool turned = options.RotateDegrees == 90 || options.RotateDegrees == 270;
@@ -93,7 +91,7 @@ Picture FitPicture(Picture&& picture, const PictureOptions& options) {
     fitted.Height = static_cast<std::int32_t>(height);
     fitted.HasAlpha = picture.HasAlpha;
     fitted.Rgba.resize(std::size_t(width) * std::size_t(height) * 4);
-    ResizeWindow window = WindowFor(view.Width, view.Height, options);
+    ResizeWindow window = ResizeWindowFor(view.Width, view.Height, options);
     if (window.ScaledWidth == 0) {
         for (std::int32_t y = 0; y < fitted.Height; ++y) {
             std::uint8_t* out = fitted.Row(y);

@@ -62,6 +62,10 @@ class BmpDecoder : public PictureDecoder {
         if (std::string refusal = ReadBmpLayout(file, layout); !refusal.empty()) {
             return refusal;
         }
+        if (std::string refusal = HeldPictureRefusal("BMP", layout.Width, layout.Height);
+            !refusal.empty()) {
+            return refusal;
+        }
         Picture picture;
         picture.Width = layout.Width;
         picture.Height = layout.Height;
@@ -89,6 +93,80 @@ class BmpDecoder : public PictureDecoder {
 const PictureDecoder& BitmapDecoder() {
     static const BmpDecoder decoder;
     return decoder;
+}
+
+namespace {
+
+// The layout of the open input from its first bytes, left unread.
+std::string ReadLayout(InputFile& input, BmpLayout& layout) {
+    const std::int64_t size = input.KnownSize() - input.Position();
+    const auto fileSize = static_cast<std::size_t>(size > 0 ? size : 0);
+    const std::size_t headBytes = std::min<std::size_t>(fileSize, 64 * 1024);
+    const std::uint8_t* head = input.Contiguous(headBytes);
+    if (head == nullptr) {
+        return "truncated BMP header";
+    }
+    return ReadBmpLayout({head, headBytes}, fileSize, layout);
+}
+
+}  // namespace
+
+std::string DecodeBitmapRows(InputFile& input, PictureRowSink& rows) {
+    BmpLayout layout;
+    if (std::string refusal = ReadLayout(input, layout); !refusal.empty()) {
+        return refusal;
+    }
+    if (layout.Encoding == BmpEncoding::Rle8 || layout.Encoding == BmpEncoding::Rle4 ||
+        layout.Channels[3].Bits > 0) {
+        if (std::string refusal =
+                HeldPictureRefusal(layout.Channels[3].Bits > 0 ? "BMP with alpha" : "RLE BMP",
+                                   layout.Width, layout.Height);
+            !refusal.empty()) {
+            return refusal;
+        }
+        Picture picture;
+        std::string description;
+        if (std::string refusal = DecodeBitmapFile(input, picture, description); !refusal.empty()) {
+            return refusal;
+        }
+        RowPictureShape shape;
+        shape.Width = picture.Width;
+        shape.Height = picture.Height;
+        shape.HasAlpha = picture.HasAlpha;
+        if (rows.Begin(shape, description)) {
+            for (std::int32_t y = 0; y < picture.Height; ++y) {
+                rows.Row(picture.Row(y));
+            }
+        }
+        return {};
+    }
+    RowPictureShape shape;
+    shape.Width = layout.Width;
+    shape.Height = layout.Height;
+    // Bottom-up rows are the picture mirrored top to bottom.
+    shape.Orientation = layout.TopDown ? 1 : 4;
+    if (!rows.Begin(shape, Description(layout, false))) {
+        return {};
+    }
+    input.SkipForwardTo(static_cast<std::int64_t>(layout.PixelOffset));
+    if (input.Position() != static_cast<std::int64_t>(layout.PixelOffset)) {
+        return "truncated BMP pixel data";
+    }
+    const BmpRowDecoder decoder(layout);
+    std::vector<std::uint8_t> in(layout.RowBytes);
+    std::vector<std::uint8_t> out(std::size_t(layout.Width) * 4);
+    for (std::int32_t row = 0; row < layout.Height; ++row) {
+        input.ReadInto(in.data(), in.size());
+        std::uint8_t* into = rows.RowInPlace();
+        if (into == nullptr) {
+            into = out.data();
+        }
+        if (!decoder.Decode(in.data(), into)) {
+            return kBmpIndexPastPalette;
+        }
+        rows.Row(into);
+    }
+    return {};
 }
 
 std::string DecodeBitmapFile(InputFile& input, Picture& picture, std::string& description) {

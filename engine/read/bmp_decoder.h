@@ -17,4 +17,10 @@ const PictureDecoder& BitmapDecoder();
 // picture and not its file besides. Empty, or the reason it is refused.
 std::string DecodeBitmapFile(InputFile& input, Picture& picture, std::string& description);
 
+// The same into `rows`: an uncompressed bitmap without alpha a row at a time
+// as its rows are read, so that only one row of it is held; run-length
+// streams and bitmaps with an alpha channel (opaque when every alpha value is
+// 0, which only their last row can tell) are decoded whole first.
+std::string DecodeBitmapRows(InputFile& input, PictureRowSink& rows);
+
 }  // namespace kestrin

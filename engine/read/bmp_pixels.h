@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -26,6 +27,21 @@ std::string DecodeBmpRowsFrom(const std::uint8_t* rows, const BmpLayout& layout,
 // transparent black.
 std::string DecodeBmpRle(std::span<const std::uint8_t> file, const BmpLayout& layout,
                          Picture& picture);
+
+// One uncompressed row of the file, as it lies there, into RGBA: false for
+// an index past the palette. Alpha is 255 unless the layout has an alpha
+// channel.
+class BmpRowDecoder {
+  public:
+    explicit BmpRowDecoder(const BmpLayout& layout);
+    ~BmpRowDecoder();
+    bool Decode(const std::uint8_t* in, std::uint8_t* out) const;
+
+  private:
+    struct Scales;
+    const BmpLayout& layout_;
+    std::unique_ptr<Scales> scales_;
+};
 
 inline constexpr const char* kBmpIndexPastPalette = "BMP pixel index past the palette";
 

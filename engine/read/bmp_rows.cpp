@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "read/bmp_pixels.h"
@@ -68,6 +69,26 @@ bool PaletteRow(const std::uint8_t* in, const BmpLayout& layout, std::uint8_t* o
 }
 
 }  // namespace
+
+struct BmpRowDecoder::Scales {
+    std::array<ChannelScale, 4> Channels;
+};
+
+BmpRowDecoder::BmpRowDecoder(const BmpLayout& layout)
+    : layout_(layout),
+      scales_(std::make_unique<Scales>(
+          Scales{{ChannelScale(layout.Channels[0]), ChannelScale(layout.Channels[1]),
+                  ChannelScale(layout.Channels[2]), ChannelScale(layout.Channels[3])}})) {}
+
+BmpRowDecoder::~BmpRowDecoder() = default;
+
+bool BmpRowDecoder::Decode(const std::uint8_t* in, std::uint8_t* out) const {
+    if (layout_.Encoding == BmpEncoding::Masks) {
+        MaskedRow(in, layout_, scales_->Channels, out);
+        return true;
+    }
+    return PaletteRow(in, layout_, out);
+}
 
 std::string DecodeBmpRows(std::span<const std::uint8_t> file, const BmpLayout& layout,
                           Picture& picture) {

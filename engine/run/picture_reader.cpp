@@ -1,11 +1,13 @@
 #include "run/picture_reader.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "fit/background.h"
 #include "fit/picture_fitting.h"
 #include "fit/quantise.h"
+#include "fit/row_fitting.h"
 #include "platform/input_file.h"
 #include "platform/io_error.h"
 #include "read/bitmap_reader.h"
@@ -59,20 +61,17 @@ const PictureDecoder* DecoderFor(std::span<const std::uint8_t> head, const RunOp
     return nullptr;
 }
 
-// `frameCount` is the number of frames the file holds; a frame number of 0
-// is a picture converted on its own.
-void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCount,
-                  const std::string& description, bool lastBitmap) {
-    if (run.FileError) {
-        return;
-    }
-    const PictureOptions& options = run.options.Picture;
+// The log lines of a decoded picture of width x height; `frameCount` is the
+// number of frames the file holds, and a frame number of 0 is a picture
+// converted on its own.
+void LogPicture(RunState& run, std::int32_t width, std::int32_t height, int frameNumber,
+                int frameCount, const std::string& description) {
     BitmapInfo& info = run.info;
     RunFeedback& feedback = run.feedback;
     run.FrameNumber = frameNumber;
-    info.Width = picture.Width;
-    info.Height = picture.Height;
-    info.PixelCount = picture.PixelCount();
+    info.Width = width;
+    info.Height = height;
+    info.PixelCount = std::int64_t{width} * height;
     info.BitsPerPixel = 32;
     if (frameNumber > 0) {
         feedback.AppendLog("frame " + std::to_string(frameNumber) + " of " +
@@ -86,29 +85,38 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
         feedback.AppendLog(std::to_string(frameCount) +
                            " frames: only the first is converted (--frames all converts each)");
     }
+}
 
-    const auto [width, height] = FittedSize(picture.Width, picture.Height, options);
-    if (std::string refusal = BitmapSizeRefusal(run, width, height); !refusal.empty()) {
-        // The picture itself was within the limits: the resize made it larger.
-        if (options.ResizeWidth != 0 || options.ResizeHeight != 0) {
-            refusal += "; a smaller --resize helps";
-        }
-        RejectLargeBitmap(run, refusal);
-        return;
+// Empty when a picture of width x height fits within the bitmap limits once
+// fitted, else the refusal.
+std::string FittedSizeRefusal(const RunState& run, std::int64_t width, std::int64_t height) {
+    const PictureOptions& options = run.options.Picture;
+    const auto [fittedWidth, fittedHeight] = FittedSize(width, height, options);
+    std::string refusal = BitmapSizeRefusal(run, fittedWidth, fittedHeight);
+    if (!refusal.empty() && (options.ResizeWidth != 0 || options.ResizeHeight != 0)) {
+        refusal += "; a smaller --resize helps";
     }
+    return refusal;
+}
+
+bool LaysOverBackgroundFirst(const RunState& run) {
     const LvglOptions& lvgl = run.options.Lvgl;
-    if (lvgl.Version == 0 || LvglLaysOverBackgroundFirst(lvgl)) {
-        LayOverBackground(picture, options.Background);
-    }
-    Picture fitted = FitPicture(std::move(picture), options);
+    return lvgl.Version == 0 || LvglLaysOverBackgroundFirst(lvgl);
+}
+
+// The fitted picture's way on: quantised or indexed into the pixel store
+// and written, or an LVGL image's.
+void WriteFitted(RunState& run, Picture& fitted, bool lastBitmap) {
+    const PictureOptions& options = run.options.Picture;
+    BitmapInfo& info = run.info;
     info.Width = fitted.Width;
     info.Height = fitted.Height;
     info.PixelCount = fitted.PixelCount();
     if (options.ChangesGeometry()) {
-        feedback.AppendLog("fitted to x=" + std::to_string(info.Width) +
-                           " y=" + std::to_string(info.Height));
+        run.feedback.AppendLog("fitted to x=" + std::to_string(info.Width) +
+                               " y=" + std::to_string(info.Height));
     }
-    if (lvgl.Version != 0) {
+    if (run.options.Lvgl.Version != 0) {
         ConvertLvglFrame(run, fitted);
         return;
     }
@@ -128,6 +136,87 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
     }
     WritePixelData(run, lastBitmap);
     ReportBitmapWritten(run);
+}
+
+void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCount,
+                  const std::string& description, bool lastBitmap) {
+    if (run.FileError) {
+        return;
+    }
+    LogPicture(run, picture.Width, picture.Height, frameNumber, frameCount, description);
+    if (std::string refusal = FittedSizeRefusal(run, picture.Width, picture.Height);
+        !refusal.empty()) {
+        RejectLargeBitmap(run, refusal);
+        return;
+    }
+    if (LaysOverBackgroundFirst(run)) {
+        LayOverBackground(picture, run.options.Picture.Background);
+    }
+    Picture fitted = FitPicture(std::move(picture), run.options.Picture);
+    WriteFitted(run, fitted, lastBitmap);
+}
+
+// A picture whose decoder gives rows: each is laid over the background and
+// fitted as it comes, so that only the fitted picture is held. Its size is
+// judged before the first row is decoded.
+class FittingRows final : public PictureRowSink {
+  public:
+    explicit FittingRows(RunState& run) : run_(run) {}
+
+    bool Begin(const RowPictureShape& shape, const std::string& description) override {
+        if (run_.FileError) {
+            return false;
+        }
+        const bool sideways = shape.Orientation >= 5 && shape.Orientation <= 8;
+        width_ = sideways ? shape.Height : shape.Width;
+        height_ = sideways ? shape.Width : shape.Height;
+        description_ = description;
+        if (std::string refusal = FittedSizeRefusal(run_, width_, height_); !refusal.empty()) {
+            LogPicture(run_, width_, height_, 0, 1, description_);
+            RejectLargeBitmap(run_, refusal);
+            return false;
+        }
+        rowPixels_ = static_cast<std::size_t>(shape.Width);
+        laysOver_ = shape.HasAlpha && LaysOverBackgroundFirst(run_);
+        fitter_.emplace(shape.Width, shape.Height, shape.Orientation, shape.HasAlpha,
+                        run_.options.Picture);
+        return true;
+    }
+
+    void Row(std::uint8_t* rgba) override {
+        if (laysOver_) {
+            LayPixelsOverBackground(rgba, rowPixels_, run_.options.Picture.Background);
+        }
+        fitter_->Row(rgba);
+    }
+
+    std::uint8_t* RowInPlace() override { return fitter_->NextRowInPlace(); }
+
+    // After a decoding that succeeded: the picture's log lines and its way on.
+    void Write(bool lastBitmap) {
+        if (!fitter_) {
+            return;
+        }
+        LogPicture(run_, width_, height_, 0, 1, description_);
+        Picture fitted = fitter_->Finish();
+        fitter_.reset();
+        WriteFitted(run_, fitted, lastBitmap);
+    }
+
+  private:
+    RunState& run_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::string description_;
+    std::size_t rowPixels_ = 0;
+    bool laysOver_ = false;
+    std::optional<RowFitter> fitter_;
+};
+
+void RejectDecoded(RunState& run, const std::string& refusal) {
+    const std::string logged =
+        refusal == kFileTooLargeToDecode ? "Error - File too large !" : "Error - " + refusal;
+    RejectInput(run, refusal.c_str(), kInputFormatError, logged.c_str());
 }
 
 }  // namespace
@@ -152,19 +241,26 @@ const PictureDecoder* PictureDecoderFor(RunState& run) {
 
 void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput) {
     if (&decoder == &BitmapDecoder()) {
-        Picture picture;
-        std::string description;
-        const std::string refusal = DecodeBitmapFile(run.input, picture, description);
-        if (!refusal.empty()) {
+        FittingRows rows(run);
+        if (const std::string refusal = DecodeBitmapRows(run.input, rows); !refusal.empty()) {
             RejectInput(run, refusal.c_str(), kInputFormatError, ("Error - " + refusal).c_str());
             return;
         }
-        ConvertFrame(run, picture, 0, 1, description, lastInput);
+        rows.Write(lastInput);
+        return;
+    }
+    if (decoder.DecodesRows() && !(run.options.Picture.AllFrames && decoder.HasFrames())) {
+        FittingRows rows(run);
+        if (const std::string refusal = decoder.DecodeRows(run.input, rows); !refusal.empty()) {
+            RejectDecoded(run, refusal);
+            return;
+        }
+        rows.Write(lastInput);
         return;
     }
     std::vector<std::uint8_t> file;
     if (!run.input.ReadRest(file, kMostPictureFileBytes)) {
-        RejectInput(run, "file too large to decode", kInputFormatError, "Error - File too large !");
+        RejectDecoded(run, kFileTooLargeToDecode);
         return;
     }
     DecodeRequest request;
@@ -205,14 +301,19 @@ std::int32_t CountBitmaps(const RunOptions& options, std::span<const std::string
         std::int32_t frames = 1;
         try {
             InputFile input;
-            std::vector<std::uint8_t> file;
             const std::string readingPath =
                 options.ReadingPathFor && !path.empty() ? options.ReadingPathFor(path) : path;
-            if (!path.empty() && input.Open(readingPath) &&
-                input.ReadRest(file, kMostPictureFileBytes)) {
-                const std::span<const std::uint8_t> head(file.data(),
-                                                         std::min(file.size(), kHeadBytes));
-                if (const PictureDecoder* decoder = DecoderFor(head, options)) {
+            // Only an animation is read whole to be counted: a large still
+            // picture costs no memory before its turn.
+            if (!path.empty() && input.Open(readingPath)) {
+                const auto available =
+                    static_cast<std::size_t>(std::min<std::int64_t>(input.KnownSize(), kHeadBytes));
+                const std::uint8_t* head = input.Contiguous(available);
+                const PictureDecoder* decoder =
+                    head != nullptr ? DecoderFor({head, available}, options) : nullptr;
+                std::vector<std::uint8_t> file;
+                if (decoder != nullptr && decoder->HasFrames() &&
+                    input.ReadRest(file, kMostPictureFileBytes)) {
                     frames = std::max(1, decoder->CountFrames(file));
                 }
             }

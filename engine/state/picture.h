@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/native_file.h"
@@ -21,11 +24,24 @@ struct PixelAllocator {
     template <typename U>
     PixelAllocator(const PixelAllocator<U>&) noexcept {}
 
+    // Every byte comes zeroed (the system's large pages are), so that sizing
+    // a picture writes nothing: a header that claims a huge picture costs no
+    // memory before its pixels are decoded, and the file may run out first.
     T* allocate(std::size_t count) {
         if (count * sizeof(T) >= kLargeBytes) {
             return static_cast<T*>(native::AllocateLarge(count * sizeof(T)));
         }
-        return std::allocator<T>().allocate(count);
+        T* memory = std::allocator<T>().allocate(count);
+        std::memset(static_cast<void*>(memory), 0, count * sizeof(T));
+        return memory;
+    }
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
     void deallocate(T* memory, std::size_t count) noexcept {
         if (count * sizeof(T) >= kLargeBytes) {
@@ -55,16 +71,32 @@ struct Picture {
     }
 };
 
-// The largest picture any decoder takes, checked from its header before a
-// pixel is decoded or memory is taken for it.
+// The largest converted bitmap: after --rotate and --resize, however large
+// the picture was.
 inline constexpr std::int32_t kMaxPictureSide = 16384;
 inline constexpr std::int64_t kMaxPicturePixels = 64'000'000;
 
+// The largest picture any decoder takes, checked from its header before a
+// pixel is decoded: a phone's photo or a panorama, which --resize makes a
+// bitmap within the limits above.
+inline constexpr std::int64_t kMaxSourceSide = 65535;
+inline constexpr std::int64_t kMaxSourcePixels = 1'000'000'000;
+
 // A picture file is read whole before it is decoded (but for an uncompressed
-// bitmap's rows); none of the sizes the decoders take comes near this.
+// bitmap's rows and the formats read as a stream); none of the sizes the
+// decoders take comes near this.
 inline constexpr std::int64_t kMostPictureFileBytes = std::int64_t{1} << 30;
+inline constexpr const char* kFileTooLargeToDecode = "file too large to decode";
+
+// The largest picture decoded whole, where its format or library gives no
+// rows one by one: 4 bytes a pixel, a gigabyte, so that a header of a few
+// bytes cannot ask for more.
+inline constexpr std::int64_t kMaxHeldPixels = std::int64_t{1} << 28;
 
 // Empty when a picture of this size may be decoded, else the reason it is refused.
 std::string PictureSizeRefusal(std::int64_t width, std::int64_t height);
+
+// The same for a picture decoded whole; `kind` names it ("interlaced PNG").
+std::string HeldPictureRefusal(const std::string& kind, std::int64_t width, std::int64_t height);
 
 }  // namespace kestrin

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "platform/input_file.h"
 #include "state/picture.h"
 
 namespace kestrin {
@@ -17,6 +18,33 @@ struct DecodeRequest {
 
 // Hands one decoded frame (k from 1) to the run. The picture may be moved from.
 using FrameSink = std::function<void(Picture& frame, int frameNumber)>;
+
+// A picture's shape, known from its header before any pixel is decoded.
+struct RowPictureShape {
+    std::int32_t Width = 0;  // of the rows as they are decoded
+    std::int32_t Height = 0;
+    bool HasAlpha = false;
+    // How the decoded rows become the picture a viewer shows, as an EXIF
+    // orientation says (1 as they are, 2 to 8 mirrored or turned): a
+    // bottom-up bitmap is 4, a JPEG's own tag any of them.
+    int Orientation = 1;
+};
+
+// Takes a picture a row at a time, so that a decoder need not hold a picture
+// that is far larger than what it becomes.
+class PictureRowSink {
+  public:
+    virtual ~PictureRowSink() = default;
+    // Before the first row. False: the picture is not wanted (the sink has
+    // said why); the decoder stops and returns no refusal of its own.
+    virtual bool Begin(const RowPictureShape& shape, const std::string& description) = 0;
+    // The next decoded row, Width pixels of R, G, B and alpha, in the order
+    // the rows are decoded. The sink may change the bytes.
+    virtual void Row(std::uint8_t* rgba) = 0;
+    // Where the next row may be decoded so that it need not be copied (a
+    // picture kept as it is decoded), or nullptr: into the decoder's own row.
+    virtual std::uint8_t* RowInPlace() { return nullptr; }
+};
 
 // One picture format. The engine brings its own bitmap decoder; a front end
 // may add decoders of its own (the command line brings PNG, JPEG and GIF
@@ -35,6 +63,20 @@ class PictureDecoder {
     // naming the format and its depth for the log ("PNG, 8-bit RGBA").
     virtual std::string Decode(std::span<const std::uint8_t> file, const DecodeRequest& request,
                                std::string& description, const FrameSink& sink) const = 0;
+
+    // Whether DecodeRows is there: the first frame handed on a row at a
+    // time, so that a run need not hold the whole picture.
+    virtual bool DecodesRows() const { return false; }
+
+    // Decodes the first frame of the open input, read from its start, and
+    // hands it to `rows`. Returns an empty text on success, else the reason
+    // the file is refused; rows may have been handed on before the file
+    // turns out damaged.
+    virtual std::string DecodeRows(InputFile& input, PictureRowSink& rows) const {
+        (void)input;
+        (void)rows;
+        return "rows are not decoded one by one";
+    }
 
     // How many frames Decode would hand on with AllFrames, read without
     // decoding pixels; 1 for formats without animation, 0 when the file is

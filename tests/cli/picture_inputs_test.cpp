@@ -147,8 +147,9 @@ struct RefusalCase {
 
 const RefusalCase kRefusalCases[] = {
     {"cmyk.jpg", "JPEG in CMYK/YCCK colours is not supported"},
+    // A picture may be wider than a bitmap, but not unless --resize makes it narrower.
     {"too_wide.png",
-     "picture too large: 20000 x 10 pixels (at most 16384 on a side and 64000000 in all)"},
+     "bitmap too large: 20000 x 10 pixels (at most 16384 on a side and 64000000 in all)"},
     {"no_table.gif", "GIF frame 1: no colour table"},
 };
 

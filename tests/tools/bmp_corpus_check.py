@@ -79,9 +79,9 @@ def model(data):
     height = abs(height)
     if width <= 0 or height <= 0:
         return f"picture has no pixels ({width} x {height})"
-    if width > 16384 or height > 16384 or width * height > 64000000:
+    if width > 65535 or height > 65535 or width * height > 1000000000:
         return (f"picture too large: {width} x {height} pixels "
-                "(at most 16384 on a side and 64000000 in all)")
+                "(at most 65535 on a side and 1000000000 in all)")
     rle = compression in (1, 2)
     if rle and top_down:
         return "top-down BMP with RLE compression"
@@ -336,8 +336,8 @@ def refusals(rng):
         ("width-0", bmp(0, 2, 8, pixels8, palette=p256)),
         ("height-0", bmp(3, 0, 8, pixels8, palette=p256)),
         ("width-negative", bmp(-3, 2, 8, pixels8, palette=p256)),
-        ("side-too-long", bmp(16385, 1, 32, pixels32)),
-        ("too-many-pixels", bmp(9000, 9000, 32, pixels32)),
+        ("side-too-long", bmp(65536, 1, 32, pixels32)),
+        ("too-many-pixels", bmp(40000, 30000, 32, pixels32)),
         ("jpeg", bmp(3, 2, 0, pixels8, compression=4)),
         ("rle24", bmp(3, 2, 24, pixels8, compression=4)),
         ("png", bmp(3, 2, 0, pixels8, compression=5)),

@@ -81,9 +81,20 @@ async function setOptions(page, options) {
   return settled(page);
 }
 
+// Chromium drops, now and then, a download clicked at once after the one
+// before it; a user's second click, like the test's, then starts it.
 async function download(page) {
-  const [file] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
-  return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+  for (let attempt = 1; ; ++attempt) {
+    try {
+      const [file] = await Promise.all([page.waitForEvent("download", { timeout: 5000 }),
+                                        page.click("#download")]);
+      return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+    } catch (error) {
+      if (attempt === 3 || error.name !== "TimeoutError") {
+        throw error;
+      }
+    }
+  }
 }
 
 // kestrin-convert over copies of the pictures, in a folder of its own, as

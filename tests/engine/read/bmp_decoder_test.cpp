@@ -288,21 +288,25 @@ TEST(BmpDecoder, HostileHeaderValuesAreRefused) {
     const Field fields[] = {
         {"header size", 14, 0xFFFFFFFF, "unsupported BMP header size 4294967295"},
         {"height most negative", 22, 0x80000000,
-         "picture too large: 1 x 2147483648 pixels (at most 16384 on a side and 64000000 in all)"},
+         "picture too large: 1 x 2147483648 pixels (at most 65535 on a side and 1000000000 in "
+         "all)"},
         {"width most negative", 18, 0x80000000, "picture has no pixels (-2147483648 x 1)"},
         {"colours used", 46, 0xFFFFFFFF, "BMP palette larger than its depth allows"},
         {"pixel offset", 10, 0xFFFFFFFF, "BMP pixel data starts past the end of the file"},
         {"bits", 28, 0xFFFF, "BMP of 65535 bit/pixel is not supported"},
         {"compression", 30, 0xFFFFFFFF, "unknown BMP compression 4294967295"},
-        {"sides at the limit, too many pixels", 18, 16384,
-         "picture too large: 16384 x 16384 pixels (at most 16384 on a side and 64000000 in all)"},
+        {"sides at the limit, too many pixels", 18, 65535,
+         "picture too large: 65535 x 65535 pixels (at most 65535 on a side and 1000000000 in "
+         "all)"},
+        {"a side past the limit", 18, 65536,
+         "picture too large: 65536 x 1 pixels (at most 65535 on a side and 1000000000 in all)"},
     };
     for (const Field& f : fields) {
         SCOPED_TRACE(f.what);
         Bytes file = Bmp(1, 1, 8, 0, Palette(1), {0, 0, 0, 0}, 1);
         Put(file, f.at, f.value, f.at == 28 ? 2 : 4);
-        if (f.at == 18 && f.value == 16384) {
-            Put(file, 22, 16384, 4);
+        if (f.at == 18 && f.value == 65535) {
+            Put(file, 22, 65535, 4);
         }
         EXPECT_EQ(Decode(file).refusal, f.refusal);
     }
