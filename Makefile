@@ -128,16 +128,17 @@ test-windows: windows-folder
 	./scripts/window-smoke.sh windows $(WINDOWS_FOLDER) $(WINDOWS_BUILD_DIR)/wine-prefix \
 	  $(WINDOWS_BUILD_DIR)/window-smoke
 
-# One libFuzzer worker for FUZZ_SECONDS over whole conversion runs. The corpus
-# grows in $(FUZZ_BUILD_DIR)/corpus; a failing input lands in
-# $(FUZZ_BUILD_DIR)/artifacts and belongs in tests/fuzz-regressions/inputs.
+# One libFuzzer worker for FUZZ_SECONDS over whole conversion runs: the
+# window's bitmaps, each picture format, then kestrin-convert's own command
+# line. The corpora grow in $(FUZZ_BUILD_DIR); a failing input lands in
+# $(FUZZ_BUILD_DIR)/artifacts and belongs in tests/fuzz-regressions (see its README).
 fuzz:
 	./scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF -DKESTRIN_BUILD_WINDOW=OFF \
 	  -DKESTRIN_BUILD_BENCH=OFF -DKESTRIN_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target kestrin_fuzz_run kestrin_fuzz_seeds \
-	  kestrin_fuzz_pictures
+	  kestrin_fuzz_pictures kestrin_fuzz_command_line kestrin_fuzz_command_line_seeds
 	rm -rf $(FUZZ_BUILD_DIR)/seeds
 	$(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_seeds $(FUZZ_BUILD_DIR)/seeds
 	mkdir -p $(FUZZ_BUILD_DIR)/corpus $(FUZZ_BUILD_DIR)/artifacts
@@ -155,6 +156,15 @@ fuzz:
 	    $(FUZZ_BUILD_DIR)/pictures/$$format/corpus $(FUZZ_BUILD_DIR)/pictures/$$format/seeds \
 	  || exit 1; \
 	done
+	rm -rf $(FUZZ_BUILD_DIR)/command-line/seeds
+	$(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_command_line_seeds $(FUZZ_BUILD_DIR)/command-line/seeds \
+	  fuzz/seeds $(FUZZ_BUILD_DIR)/seeds
+	mkdir -p $(FUZZ_BUILD_DIR)/command-line/corpus
+	cat fuzz/picture.dict fuzz/command_line.dict > $(FUZZ_BUILD_DIR)/command-line/tokens.dict
+	$(FUZZ_BUILD_DIR)/fuzz/kestrin_fuzz_command_line -max_total_time=$(FUZZ_SECONDS) \
+	  -dict=$(FUZZ_BUILD_DIR)/command-line/tokens.dict -max_len=8192 -timeout=30 -rss_limit_mb=2048 \
+	  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/artifacts/command-line- $(FUZZ_FLAGS) \
+	  $(FUZZ_BUILD_DIR)/command-line/corpus $(FUZZ_BUILD_DIR)/command-line/seeds
 
 bench: build
 	./bench/run-bench.sh $(BUILD_DIR)
