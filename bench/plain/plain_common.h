@@ -11,11 +11,11 @@
 
 namespace plain {
 
-// IN of `PROGRAM IN OUT`, read whole. Returns the exit status the program
-// stops with, or 0 to go on: 64 for other arguments, 1 when IN cannot be
-// opened.
-inline int ReadInput(int argc, char* argv[], std::vector<unsigned char>& file) {
-    if (argc != 3) {
+// IN of `PROGRAM IN OUT` (or of the `arguments` - 1 arguments a program
+// takes, IN first), read whole. Returns the exit status the program stops
+// with, or 0 to go on: 64 for other arguments, 1 when IN cannot be opened.
+inline int ReadInput(int argc, char* argv[], std::vector<unsigned char>& file, int arguments = 3) {
+    if (argc != arguments) {
         return 64;
     }
     std::FILE* in = std::fopen(argv[1], "rb");

@@ -9,20 +9,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "plain_common.h"
+
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        return 64;
-    }
-    std::FILE* in = std::fopen(argv[1], "rb");
-    if (in == nullptr) {
-        return 1;
-    }
     std::vector<unsigned char> file;
-    unsigned char chunk[65536];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
-        file.insert(file.end(), chunk, chunk + got);
+    if (const int status = plain::ReadInput(argc, argv, file, 2); status != 0) {
+        return status;
     }
-    std::fclose(in);
     std::vector<unsigned char> rgba;
     if (file.size() > 2 && file[0] == 0xFF && file[1] == 0xD8) {
         tjhandle handle = tjInitDecompress();

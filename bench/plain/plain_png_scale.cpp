@@ -10,20 +10,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "plain_common.h"
+
 int main(int argc, char* argv[]) {
-    if (argc != 4) {
-        return 64;
-    }
-    std::FILE* in = std::fopen(argv[1], "rb");
-    if (in == nullptr) {
-        return 1;
-    }
     std::vector<unsigned char> file;
-    unsigned char chunk[65536];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
-        file.insert(file.end(), chunk, chunk + got);
+    if (const int status = plain::ReadInput(argc, argv, file, 4); status != 0) {
+        return status;
     }
-    std::fclose(in);
     const int scale = std::atoi(argv[2]);
 
     spng_ctx* decoder = spng_ctx_new(0);

@@ -115,6 +115,25 @@ std::string DecodeScanlines(std::span<const std::uint8_t> file, std::uint8_t* ro
 }
 #endif
 
+// The frame header, or why the file has none this decoder takes.
+std::string ReadHeader(void* handle, std::span<const std::uint8_t> file,
+                       std::optional<JpegFrameHeader>& header) {
+    header = ReadJpegFrameHeader(file);
+    if (!header) {
+        // The library names what is wrong with the segments.
+        int width = 0, height = 0, sampling = 0, colours = 0;
+        if (tjDecompressHeader3(handle, file.data(), static_cast<unsigned long>(file.size()),
+                                &width, &height, &sampling, &colours) != 0) {
+            return tjGetErrorStr2(handle);
+        }
+        return "JPEG without a frame header before its first scan";
+    }
+    if (header->Components == 4) {
+        return "JPEG in CMYK/YCCK colours is not supported";
+    }
+    return {};
+}
+
 class TurboJpegDecoder : public PictureDecoder {
   public:
     bool Recognises(std::span<const std::uint8_t> head) const override {
@@ -128,18 +147,9 @@ class TurboJpegDecoder : public PictureDecoder {
             return tjGetErrorStr2(nullptr);
         }
         const auto size = static_cast<unsigned long>(file.size());
-        const std::optional<JpegFrameHeader> header = ReadJpegFrameHeader(file);
-        if (!header) {
-            // The library names what is wrong with the segments.
-            int width = 0, height = 0, sampling = 0, colours = 0;
-            if (tjDecompressHeader3(handle.get(), file.data(), size, &width, &height, &sampling,
-                                    &colours) != 0) {
-                return tjGetErrorStr2(handle.get());
-            }
-            return "JPEG without a frame header before its first scan";
-        }
-        if (header->Components == 4) {
-            return "JPEG in CMYK/YCCK colours is not supported";
+        std::optional<JpegFrameHeader> header;
+        if (std::string refusal = ReadHeader(handle.get(), file, header); !refusal.empty()) {
+            return refusal;
         }
         std::string refusal = PictureSizeRefusal(header->Width, header->Height);
         if (refusal.empty()) {
@@ -180,18 +190,9 @@ class TurboJpegDecoder : public PictureDecoder {
         if (!handle) {
             return tjGetErrorStr2(nullptr);
         }
-        const auto size = static_cast<unsigned long>(file.size());
-        const std::optional<JpegFrameHeader> header = ReadJpegFrameHeader(file);
-        if (!header) {
-            int width = 0, height = 0, sampling = 0, colours = 0;
-            if (tjDecompressHeader3(handle.get(), file.data(), size, &width, &height, &sampling,
-                                    &colours) != 0) {
-                return tjGetErrorStr2(handle.get());
-            }
-            return "JPEG without a frame header before its first scan";
-        }
-        if (header->Components == 4) {
-            return "JPEG in CMYK/YCCK colours is not supported";
+        std::optional<JpegFrameHeader> header;
+        if (std::string refusal = ReadHeader(handle.get(), file, header); !refusal.empty()) {
+            return refusal;
         }
         if (std::string refusal = PictureSizeRefusal(header->Width, header->Height);
             !refusal.empty()) {
@@ -227,8 +228,9 @@ class TurboJpegDecoder : public PictureDecoder {
         picture.Width = shape.Width;
         picture.Height = shape.Height;
         picture.Rgba.resize(std::size_t(picture.PixelCount()) * 4);
-        if (tjDecompress2(handle.get(), file.data(), size, picture.Rgba.data(), picture.Width, 0,
-                          picture.Height, TJPF_RGBA, TJFLAG_STOPONWARNING) != 0) {
+        if (tjDecompress2(handle.get(), file.data(), static_cast<unsigned long>(file.size()),
+                          picture.Rgba.data(), picture.Width, 0, picture.Height, TJPF_RGBA,
+                          TJFLAG_STOPONWARNING) != 0) {
             return tjGetErrorStr2(handle.get());
         }
         for (std::int32_t y = 0; y < picture.Height; ++y) {

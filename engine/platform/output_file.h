@@ -78,7 +78,9 @@ class OutputFile {
         }
         return buffer_ + used_;
     }
-    void Commit(std::size_t count) { used_ += count; }
+    void Commit(std::size_t count) {
+        used_ += count;
+    }
 
     // Writes every whole block the buffer holds and keeps the rest. A failure
     // is an IoError, and what the buffer held is dropped.
@@ -97,7 +99,9 @@ class OutputFile {
     // Replaces the system write beneath the buffer, so that tests can fill a
     // disk after any number of bytes; nullptr restores the system write.
     using WriteFunction = native::WriteFunction;
-    static void SetWriteForTesting(WriteFunction write) { native::SetWriteForTesting(write); }
+    static void SetWriteForTesting(WriteFunction write) {
+        native::SetWriteForTesting(write);
+    }
 
   private:
     void Append(std::string_view bytes);
