@@ -123,7 +123,9 @@ void EngineBox(Picture& target) {
     ResizeWindow window;
     window.ScaledWidth = window.Columns = kToWidth;
     window.ScaledHeight = window.Rows = kToHeight;
-    Resize(OrientedViewOf(Large(), PictureOptions{}), window, ResizeFilter::Box, target);
+    ResizeRule onStoredValues;
+    onStoredValues.Linear = false;
+    Resize(OrientedViewOf(Large(), PictureOptions{}), window, onStoredValues, target);
 }
 
 void BM_EngineBox(benchmark::State& state) {

@@ -287,6 +287,9 @@ std::string CombinationError(CommandLine& line, const Given& given) {
     if (given.filter && picture.ResizeWidth == 0 && picture.ResizeHeight == 0) {
         return "--filter needs --resize";
     }
+    if (picture.GammaResize && picture.ResizeWidth == 0 && picture.ResizeHeight == 0) {
+        return "--gamma-resize needs --resize";
+    }
     if (given.previewScale && line.previewPath.empty()) {
         return "--preview-scale needs --preview";
     }

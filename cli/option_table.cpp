@@ -35,7 +35,9 @@ constexpr NamedValue<bool PictureOptions::*> kAxes[] = {{"h", &PictureOptions::F
 constexpr NamedValue<Fit> kFits[] = {
     {"contain", Fit::Contain}, {"cover", Fit::Cover}, {"stretch", Fit::Stretch}};
 constexpr NamedValue<ResizeFilter> kFilters[] = {{"box", ResizeFilter::Box},
-                                                 {"nearest", ResizeFilter::Nearest}};
+                                                 {"nearest", ResizeFilter::Nearest},
+                                                 {"triangle", ResizeFilter::Triangle},
+                                                 {"lanczos3", ResizeFilter::Lanczos3}};
 constexpr NamedValue<Dither> kDithers[] = {{"none", Dither::None},
                                            {"floyd-steinberg", Dither::FloydSteinberg},
                                            {"atkinson", Dither::Atkinson},
@@ -423,7 +425,8 @@ const std::vector<OptionRow> kRows = {
     {.Long = "filter",
      .Argument = "FILTER",
      .Group = G::Pictures,
-     .Help = "box [default] or nearest",
+     .Help = "box [default], nearest, triangle or lanczos3; where the\n"
+             "picture is enlarged the default is triangle",
      .Kind = K::Choice,
      .Choices = NamesOf(kFilters),
      .AnyCase = true,
@@ -432,6 +435,14 @@ const std::vector<OptionRow> kRows = {
          [](P& p, const V& v) {
              p.Line.picture.Filter = kFilters[v.Choice].Value;
              p.GivenOptions.filter = true;
+             return std::string();
+         }},
+    {.Long = "gamma-resize",
+     .Group = G::Pictures,
+     .Help = "resize the stored values as they are, not their light",
+     .Set =
+         [](P& p, const V&) {
+             p.Line.picture.GammaResize = true;
              return std::string();
          }},
     {.Long = "threshold",

@@ -80,7 +80,7 @@ std::pair<std::int64_t, std::int64_t> FittedSize(std::int64_t width, std::int64_
     return {W, H};
 }
 
-Picture FitPicture(Picture&& picture, const PictureOptions& options) {
+Picture FitPicture(Picture&& picture, const PictureOptions& options, bool ownColours) {
     if (!options.ChangesGeometry() || picture.PixelCount() == 0) {
         return std::move(picture);
     }
@@ -112,7 +112,9 @@ Picture FitPicture(Picture&& picture, const PictureOptions& options) {
         }
         fitted.HasAlpha = true;
     }
-    Resize(view, window, options.Filter, fitted);
+    const ResizeRule rule =
+        ResizeRuleFor(options, view.Width, view.Height, window, picture.HasAlpha, ownColours);
+    Resize(view, window, rule, fitted);
     return fitted;
 }
 

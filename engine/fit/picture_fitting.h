@@ -20,7 +20,9 @@ std::pair<std::int64_t, std::int64_t> FittedSize(std::int64_t width, std::int64_
 ResizeWindow ResizeWindowFor(std::int64_t width, std::int64_t height,
                              const PictureOptions& options);
 
-// Rotates, mirrors and resizes the picture, in that order.
-Picture FitPicture(Picture&& picture, const PictureOptions& options);
+// Rotates, mirrors and resizes the picture, in that order. `ownColours`:
+// its partly transparent pixels are not laid over the background yet, and
+// their colours count by their alpha in a resize.
+Picture FitPicture(Picture&& picture, const PictureOptions& options, bool ownColours);
 
 }  // namespace kestrin

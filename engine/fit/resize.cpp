@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fit/box_taps.h"
+#include "fit/line_resizer.h"
 
 namespace kestrin {
 
@@ -61,12 +62,35 @@ void ResizeNearest(const OrientedView& source, const ResizeWindow& window, Pictu
 
 }  // namespace
 
-void Resize(const OrientedView& source, const ResizeWindow& window, ResizeFilter filter,
+ResizeRule ResizeRuleFor(const PictureOptions& options, std::int64_t viewWidth,
+                         std::int64_t viewHeight, const ResizeWindow& window, bool hasAlpha,
+                         bool ownColours) {
+    ResizeRule rule;
+    rule.Filter = options.Filter;
+    if (rule.Filter == ResizeFilter::BoxUnlessEnlarged) {
+        const bool enlarged = window.ScaledWidth > viewWidth || window.ScaledHeight > viewHeight;
+        rule.Filter = enlarged ? ResizeFilter::Triangle : ResizeFilter::Box;
+    }
+    rule.Linear = !options.GammaResize;
+    rule.ByAlpha = rule.Linear && hasAlpha && ownColours;
+    return rule;
+}
+
+void Resize(const OrientedView& source, const ResizeWindow& window, const ResizeRule& rule,
             Picture& into) {
-    if (filter == ResizeFilter::Nearest) {
+    if (rule.Filter == ResizeFilter::Nearest) {
         ResizeNearest(source, window, into);
-    } else {
+        return;
+    }
+    if (rule.Filter == ResizeFilter::Box && !rule.Linear) {
         ResizeBox(source, window, into);
+        return;
+    }
+    LineResizer resizer(source.Width, source.Height, window, rule, false);
+    for (std::int64_t y = 0; y < source.Height; ++y) {
+        if (resizer.Takes(y)) {
+            resizer.Line(source.At(0, y), source.ColumnStep, y, into);
+        }
     }
 }
 

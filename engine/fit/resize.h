@@ -23,9 +23,26 @@ struct ResizeWindow {
     std::int32_t IntoY = 0;
 };
 
-// R, G, B and alpha alike: `box` gives each channel the exact area average,
-// rounded half up; `nearest` the source pixel under each pixel's centre.
-void Resize(const OrientedView& source, const ResizeWindow& window, ResizeFilter filter,
+// How kept pixels are made of the view's: the filter, with the default
+// resolved; in linear light or on the stored values; and whether colours
+// count by their alpha (where they are not laid over the background yet).
+struct ResizeRule {
+    ResizeFilter Filter = ResizeFilter::Box;
+    bool Linear = true;
+    bool ByAlpha = false;
+};
+
+// The rule for a view of viewWidth x viewHeight resized by `window`.
+// `ownColours`: partly transparent pixels hold their own colours, not yet
+// laid over the background.
+ResizeRule ResizeRuleFor(const PictureOptions& options, std::int64_t viewWidth,
+                         std::int64_t viewHeight, const ResizeWindow& window, bool hasAlpha,
+                         bool ownColours);
+
+// `nearest` takes the source pixel under each pixel's centre; box on the
+// stored values gives each channel the exact area average, rounded half up;
+// every other rule is a LineResizer's.
+void Resize(const OrientedView& source, const ResizeWindow& window, const ResizeRule& rule,
             Picture& into);
 
 }  // namespace kestrin

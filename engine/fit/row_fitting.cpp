@@ -96,32 +96,7 @@ ViewAxes AxesOf(std::int64_t width, std::int64_t height, int orientation,
     return axes;
 }
 
-RowFitter::Takers RowFitter::TakersOf(const Taps& taps, std::int64_t viewLines) {
-    Takers takers;
-    takers.Start.assign(std::size_t(viewLines) + 1, 0);
-    for (std::size_t k = 0; k < taps.First.size(); ++k) {
-        for (std::int32_t i = 0; i < taps.Count[k]; ++i) {
-            ++takers.Start[std::size_t(taps.First[k] + i) + 1];
-        }
-    }
-    for (std::size_t v = 0; v < std::size_t(viewLines); ++v) {
-        takers.Start[v + 1] += takers.Start[v];
-    }
-    takers.Line.resize(std::size_t(takers.Start.back()));
-    takers.Weight.resize(takers.Line.size());
-    std::vector<std::int32_t> next(takers.Start.begin(), takers.Start.end() - 1);
-    for (std::size_t k = 0; k < taps.First.size(); ++k) {
-        for (std::int32_t i = 0; i < taps.Count[k]; ++i) {
-            const auto at = std::size_t(next[std::size_t(taps.First[k] + i)]++);
-            takers.Line[at] = static_cast<std::int32_t>(k);
-            takers.Weight[at] = taps.Weights[std::size_t(taps.Offset[k] + i)];
-        }
-    }
-    return takers;
-}
-
-RowFitter::Takers RowFitter::NearestTakersOf(const std::vector<std::int64_t>& lineOf,
-                                             std::int64_t viewLines) {
+Takers RowFitter::NearestTakersOf(const std::vector<std::int64_t>& lineOf, std::int64_t viewLines) {
     Takers takers;
     takers.Start.assign(std::size_t(viewLines) + 1, 0);
     for (const std::int64_t v : lineOf) {
@@ -140,7 +115,7 @@ RowFitter::Takers RowFitter::NearestTakersOf(const std::vector<std::int64_t>& li
 }
 
 RowFitter::RowFitter(std::int32_t width, std::int32_t height, int orientation, bool hasAlpha,
-                     const PictureOptions& options) {
+                     bool ownColours, const PictureOptions& options) {
     axes_ = AxesOf(width, height, orientation, options, viewWidth_, viewHeight_);
     turned_ = axes_.ColumnY != 0;
     const bool sideways = orientation >= 5 && orientation <= 8;
@@ -163,7 +138,9 @@ RowFitter::RowFitter(std::int32_t width, std::int32_t height, int orientation, b
         }
         fitted_.HasAlpha = true;
     }
-    if (options.Filter == ResizeFilter::Nearest) {
+    const ResizeRule rule =
+        ResizeRuleFor(options, viewWidth_, viewHeight_, window_, hasAlpha, ownColours);
+    if (rule.Filter == ResizeFilter::Nearest) {
         mode_ = Mode::Nearest;
         columnOf_.resize(std::size_t(window_.Columns));
         for (std::int32_t x = 0; x < window_.Columns; ++x) {
@@ -177,6 +154,11 @@ RowFitter::RowFitter(std::int32_t width, std::int32_t height, int orientation, b
         }
         takers_ =
             turned_ ? NearestTakersOf(columnOf_, viewWidth_) : NearestTakersOf(rowOf_, viewHeight_);
+        return;
+    }
+    if (rule.Filter != ResizeFilter::Box || rule.Linear) {
+        mode_ = Mode::Lines;
+        lines_.emplace(viewWidth_, viewHeight_, window_, rule, turned_);
         return;
     }
     mode_ = Mode::Box;
@@ -201,6 +183,10 @@ void RowFitter::Row(const std::uint8_t* rgba) {
             break;
         case Mode::Box:
             BoxRow(rgba, line);
+            break;
+        case Mode::Lines:
+            lines_->Line(rgba + axes_.OriginX * 4, (turned_ ? axes_.RowX : axes_.ColumnX) * 4, line,
+                         fitted_);
             break;
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "fit/box_taps.h"
+#include "fit/filter_taps.h"
+#include "fit/line_resizer.h"
 #include "fit/resize.h"
 #include "state/picture.h"
 #include "state/picture_options.h"
@@ -35,9 +38,9 @@ ViewAxes AxesOf(std::int64_t width, std::int64_t height, int orientation,
 class RowFitter {
   public:
     // Rows of width x height in decoding order, shown turned as
-    // `orientation` says; `hasAlpha` as the picture's.
+    // `orientation` says; `hasAlpha` and `ownColours` as FitPicture takes them.
     RowFitter(std::int32_t width, std::int32_t height, int orientation, bool hasAlpha,
-              const PictureOptions& options);
+              bool ownColours, const PictureOptions& options);
 
     // The next decoded row, Width pixels of RGBA.
     void Row(const std::uint8_t* rgba);
@@ -50,16 +53,8 @@ class RowFitter {
     Picture Finish() { return std::move(fitted_); }
 
   private:
-    enum class Mode { Copy, Nearest, Box };
+    enum class Mode { Copy, Nearest, Box, Lines };
 
-    // Which kept lines (rows, or columns when turned) take a view line, with
-    // what weight: the entries of view line v are Start[v] to Start[v + 1].
-    struct Takers {
-        std::vector<std::int32_t> Start;
-        std::vector<std::int32_t> Line;
-        std::vector<std::int32_t> Weight;
-    };
-    static Takers TakersOf(const Taps& taps, std::int64_t viewLines);
     static Takers NearestTakersOf(const std::vector<std::int64_t>& lineOf, std::int64_t viewLines);
 
     void CopyRow(const std::uint8_t* rgba, std::int64_t line);
@@ -79,7 +74,7 @@ class RowFitter {
     // Nearest: the view column and row under each kept column and row.
     std::vector<std::int64_t> columnOf_;
     std::vector<std::int64_t> rowOf_;
-    // Box: the taps across and down the view, and for each decoded line
+    // Box on the stored values: the taps across and down the view, and for each decoded line
     // which kept lines take it.
     Taps across_;
     Taps down_;
@@ -90,6 +85,8 @@ class RowFitter {
     std::vector<std::vector<std::int64_t>> totals_;
     std::vector<std::int32_t> missing_;
     std::vector<std::vector<std::int64_t>> spare_;
+    // Every other filter, and box in linear light.
+    std::optional<LineResizer> lines_;
 };
 
 }  // namespace kestrin

@@ -155,7 +155,8 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
     if (LaysOverBackgroundFirst(run)) {
         LayOverBackground(picture, run.options.Picture.Background);
     }
-    Picture fitted = FitPicture(std::move(picture), run.options.Picture);
+    Picture fitted =
+        FitPicture(std::move(picture), run.options.Picture, !LaysOverBackgroundFirst(run));
     WriteFitted(run, fitted, lastBitmap);
 }
 
@@ -182,7 +183,7 @@ class FittingRows final : public PictureRowSink {
         rowPixels_ = static_cast<std::size_t>(shape.Width);
         laysOver_ = shape.HasAlpha && LaysOverBackgroundFirst(run_);
         fitter_.emplace(shape.Width, shape.Height, shape.Orientation, shape.HasAlpha,
-                        run_.options.Picture);
+                        !LaysOverBackgroundFirst(run_), run_.options.Picture);
         return true;
     }
 

@@ -7,7 +7,9 @@
 namespace kestrin {
 
 enum class Fit { Contain, Stretch, Cover };
-enum class ResizeFilter { Box, Nearest };
+// BoxUnlessEnlarged, what --filter leaves unsaid: box, or triangle where the
+// picture is enlarged.
+enum class ResizeFilter { Box, Nearest, Triangle, Lanczos3, BoxUnlessEnlarged };
 enum class Dither { None, FloydSteinberg, Atkinson, Bayer4, Bayer8 };
 enum class BitOrder { Msb, Lsb };
 enum class CodeStyle { Arduino, C, Each, Xbm };
@@ -27,7 +29,8 @@ struct PictureOptions {
     std::int32_t ResizeWidth = 0;  // 0: that side not given
     std::int32_t ResizeHeight = 0;
     Fit ResizeFit = Fit::Contain;
-    ResizeFilter Filter = ResizeFilter::Box;
+    ResizeFilter Filter = ResizeFilter::BoxUnlessEnlarged;
+    bool GammaResize = false;  // average the stored values, not their light
 
     // Quantising.
     int Threshold = 128;  // Mono1: the bit is set where grey >= Threshold

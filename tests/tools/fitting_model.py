@@ -16,6 +16,7 @@ Usage:
 import concurrent.futures
 import functools
 import io
+import math
 import os
 import shutil
 import subprocess
@@ -95,10 +96,145 @@ def box_pixel(picture, w2, h2, x, y):
     return tuple((2 * s + sw * sh) // (2 * sw * sh) for s in sums)
 
 
+# ------------------------------------------------------------ linear light
+
+KERNEL_STEPS = 1024  # table entries per source pixel of distance
+KERNEL_ONE = 16384   # a weight of 1
+
+
+def linear_of_stored(v):
+    """sRGB's curve: the light of stored value v, 0 to 65535, rounded half up."""
+    s = v / 255
+    light = s / 12.92 if s <= 0.04045 else ((s + 0.055) / 1.055) ** 2.4
+    return math.floor(light * 65535 + 0.5)
+
+
+LINEAR = [linear_of_stored(v) for v in range(256)]
+
+
+def stored_of_linear(light):
+    """The stored value whose light is nearest, the higher one at a tie."""
+    return sum(1 for k in range(1, 256) if 2 * light >= LINEAR[k - 1] + LINEAR[k])
+
+
+def lanczos3(j):
+    """Lanczos' window of 3 lobes at distance j / KERNEL_STEPS, in KERNEL_ONE units."""
+    if j == 0:
+        return KERNEL_ONE
+    t = j / KERNEL_STEPS
+    value = 3 * math.sin(math.pi * t) * math.sin(math.pi * t / 3) / (math.pi * t) ** 2
+    return math.floor(KERNEL_ONE * value + 0.5)
+
+
+LANCZOS3 = [lanczos3(j) for j in range(3 * KERNEL_STEPS + 1)]
+
+KERNELS = {
+    "triangle": (1, lambda j: (KERNEL_ONE // KERNEL_STEPS) * (KERNEL_STEPS - j)),
+    "lanczos3": (3, lambda j: LANCZOS3[j]),
+}
+
+
+def tables_header():
+    """engine/fit/resize_tables.h, as it is checked in."""
+    def rows(values, per_line):
+        return "\n".join("    " + " ".join(f"{v}," for v in values[i:i + per_line])
+                         for i in range(0, len(values), per_line))
+    return (
+        "#pragma once\n\n"
+        "// Written by tests/tools/fitting_model.py --write-tables from sRGB's curve\n"
+        "// and Lanczos' window, so that no machine computes them at run time.\n\n"
+        "#include <cstdint>\n\n"
+        "namespace kestrin {\n\n"
+        "// The light of each stored value, 0 to 65535: floor(65535·l + 1/2) of sRGB's\n"
+        "// l = s / 12.92 (s = v / 255 <= 0.04045) or ((s + 0.055) / 1.055)^2.4.\n"
+        "inline constexpr std::uint16_t kLinearOfStored[256] = {\n"
+        f"{rows(LINEAR, 12)}\n"
+        "};\n\n"
+        f"inline constexpr int kKernelSteps = {KERNEL_STEPS};  // entries per pixel of distance\n"
+        f"inline constexpr std::int32_t kKernelOne = {KERNEL_ONE};\n\n"
+        "// Lanczos' 3 lobes at distance t = j / kKernelSteps: floor(kKernelOne·K(t) + 1/2),\n"
+        "// K(t) = 3·sin(πt)·sin(πt/3) / (πt)², K(0) = 1.\n"
+        f"inline constexpr std::int32_t kLanczos3[3 * kKernelSteps + 1] = {{\n"
+        f"{rows(LANCZOS3, 12)}\n"
+        "};\n\n"
+        "}  // namespace kestrin\n")
+
+
 def nearest_pixel(picture, w2, h2, x, y):
     sh = len(picture)
     sw = len(picture[0])
     return picture[(2 * y + 1) * sh // (2 * h2)][(2 * x + 1) * sw // (2 * w2)]
+
+
+def taps(flt, n, m, x):
+    """[(source pixel, weight)] of kept pixel x of a side of n scaled to m:
+    box the overlaps, a kernel its table's weight at the step nearest to the
+    distance t = |(2i + 1)·m − (2x + 1)·n| / 2·max(n, m)."""
+    if flt == "box":
+        return [(i, overlap(i * m, (i + 1) * m, x * n, (x + 1) * n)) for i in range(n)
+                if overlap(i * m, (i + 1) * m, x * n, (x + 1) * n)]
+    reach, weight = KERNELS[flt]
+    wide = max(n, m)
+    chosen = []
+    for i in range(n):
+        step = (abs((2 * i + 1) * m - (2 * x + 1) * n) * KERNEL_STEPS + wide) // (2 * wide)
+        if step < reach * KERNEL_STEPS:
+            chosen.append((i, weight(step)))
+    return chosen
+
+
+def rounded(s, w):
+    """s / w rounded half up (floor((2s + w) / 2w))."""
+    return (2 * s + w) // (2 * w)
+
+
+def carried(p, linear, by_alpha):
+    """The values a resize sums: each colour's light (times alpha when the
+    colours count by it) or 257 times the stored value, and 257 times alpha."""
+    if not linear:
+        return [257 * c for c in p]
+    weight = p[3] if by_alpha else 1
+    return [weight * LINEAR[c] for c in p[:3]] + [257 * p[3]]
+
+
+def stored(u, linear, by_alpha):
+    alpha = min(255, max(0, rounded(u[3], 257)))
+    colours = []
+    for c in range(3):
+        value = u[c]
+        if by_alpha:
+            value = rounded(257 * u[c], u[3]) if u[3] > 0 else 0
+        value = min(65535, max(0, value))
+        colours.append(stored_of_linear(value) if linear else rounded(value, 257))
+    return tuple(colours) + (alpha,)
+
+
+def filtered_pixel(picture, w2, h2, x, y, rule):
+    """Summed across each source row and rounded, then down and rounded."""
+    flt, linear, by_alpha = rule
+    sh = len(picture)
+    sw = len(picture[0])
+    across = taps(flt, sw, w2, x)
+    down = taps(flt, sh, h2, y)
+    wx = sum(w for _, w in across)
+    wy = sum(w for _, w in down)
+    rows = []
+    for j, _ in down:
+        values = [carried(picture[j][i], linear, by_alpha) for i, _ in across]
+        rows.append([rounded(sum(w * v[c] for (_, w), v in zip(across, values)), wx)
+                     for c in range(4)])
+    u = [rounded(sum(w * row[c] for (_, w), row in zip(down, rows)), wy) for c in range(4)]
+    return stored(u, linear, by_alpha)
+
+
+def resize_rule(options, sw, sh, w2, h2):
+    """(filter, linear, by alpha): the default box is triangle where the
+    picture is scaled wider or taller than it is."""
+    flt = options.get("filter")
+    if flt is None:
+        flt = "triangle" if w2 > sw or h2 > sh else "box"
+    linear = not options.get("gamma", False)
+    return flt, linear, linear and options.get("own_colours", False)
 
 
 def fitted(picture, options):
@@ -111,7 +247,14 @@ def fitted(picture, options):
     sh = len(picture)
     sw = len(picture[0])
     w2, h2, how, dw, dh = layout(sw, sh, width, height, options.get("fit", "contain"))
-    sample = box_pixel if options.get("filter", "box") == "box" else nearest_pixel
+    rule = resize_rule(options, sw, sh, w2, h2)
+    if rule[0] == "nearest":
+        sample = nearest_pixel
+    elif rule[0] == "box" and not rule[1]:
+        sample = box_pixel
+    else:
+        def sample(picture, w2, h2, x, y):
+            return filtered_pixel(picture, w2, h2, x, y, rule)
     if how == "whole":
         return [[sample(picture, w2, h2, x, y) for x in range(w2)] for y in range(h2)]
     if how == "window":
@@ -463,6 +606,8 @@ def arguments(options):
         args += ["--fit", options["fit"]]
     if "filter" in options:
         args += ["--filter", options["filter"]]
+    if options.get("gamma"):
+        args += ["--gamma-resize"]
     if "threshold" in options:
         args += ["--threshold", str(options["threshold"])]
     if options.get("dither", "none") != "none":
@@ -472,6 +617,17 @@ def arguments(options):
     if options.get("invert"):
         args += ["--invert"]
     return args
+
+
+# Every way of resizing: each filter in linear light, the default, and the
+# stored values' box (as before linear light) and Lanczos.
+RULES = [{"filter": "box"}, {"filter": "nearest"}, {"filter": "triangle"},
+         {"filter": "lanczos3"}, {}, {"filter": "box", "gamma": True},
+         {"filter": "lanczos3", "gamma": True}]
+
+
+def rule_name(rule):
+    return rule.get("filter", "default") + (" gamma" if rule.get("gamma") else "")
 
 
 def geometry_cases():
@@ -491,25 +647,24 @@ def geometry_cases():
     for sw, sh in shapes:
         source = pattern(sw, sh, sw * 7 + sh)
         for width, height in targets:
-            filters = ["box", "nearest"]
-            for flt in filters:
+            for rule in RULES:
                 if width and height:
                     fit = fits[n % 3]
                     n += 1
-                    options = {"resize": (width, height), "fit": fit, "filter": flt}
+                    options = {"resize": (width, height), "fit": fit, **rule}
                 else:
-                    options = {"resize": (width, height), "filter": flt}
-                cases.append((f"{sw}x{sh} -> {width}x{height} {options.get('fit', '')} {flt}",
-                              source, False, "rgb888", options))
+                    options = {"resize": (width, height), **rule}
+                cases.append((f"{sw}x{sh} -> {width}x{height} {options.get('fit', '')} "
+                              f"{rule_name(rule)}", source, False, "rgb888", options))
     # Every fit with each filter on the same shapes, turned first: nearest's
     # ties fall on the other side once the picture is mirrored.
     for fit in fits:
-        for flt in ("box", "nearest"):
+        for rule in RULES:
             for degrees, flip_h in ((90, False), (0, True), (270, True)):
-                cases.append((f"6x4 rotate {degrees} flip {flip_h} -> 5x5 {fit} {flt}",
-                              pattern(6, 4, 3), False, "rgb888",
+                cases.append((f"6x4 rotate {degrees} flip {flip_h} -> 5x5 {fit} "
+                              f"{rule_name(rule)}", pattern(6, 4, 3), False, "rgb888",
                               {"rotate": degrees, "flip_h": flip_h, "resize": (5, 5),
-                               "fit": fit, "filter": flt}))
+                               "fit": fit, **rule}))
     # Alpha: a picture with transparency, laid over the background first; the
     # display around a contained picture is transparent and of the background.
     rgba = [[(p[0], p[1], p[2], (x * 60 + y * 90) % 256) for x, p in enumerate(row)]
@@ -520,7 +675,36 @@ def geometry_cases():
                           {"resize": (9, 3), "fit": fit, "background": (10, 200, 30)}))
     cases.append(("RGBA 5x4 rotate 90 -> x7 box alpha8", rgba, True, "alpha8",
                   {"rotate": 90, "resize": (0, 7)}))
+    # The rounding corners of linear light: values at the ends and where the
+    # table's steps are smallest and largest, alpha 0, 1, 127, 128, 254 and
+    # 255, with each rule shrunk, enlarged and both, on odd sides. The LVGL
+    # image keeps alpha and its colours count by it; the others are laid
+    # over the background first.
+    corners = corner_picture(13, 11)
+    for width, height, fit in ((5, 4, "stretch"), (1, 1, "stretch"), (6, 0, None),
+                               (27, 23, "stretch"), (40, 3, "cover"), (7, 30, "contain")):
+        for rule in RULES:
+            size = dict(resize=(width, height), **({"fit": fit} if fit else {}))
+            for fmt in ("lvgl-argb8888", "rgb888", "alpha8"):
+                cases.append((f"corners 13x11 -> {width}x{height} {fit} {rule_name(rule)} {fmt}",
+                              corners, True, fmt, {**size, **rule, "background": (0, 128, 255)}))
+            opaque = [[p[:3] + (255,) for p in row] for row in corners]
+            cases.append((f"opaque corners 13x11 -> {width}x{height} {fit} {rule_name(rule)}",
+                          opaque, False, "rgb888", {**size, **rule}))
+    # Two neighbouring values averaged: the light halfway between them, where
+    # the nearest stored value is a tie, for every pair.
+    pairs = [[(v, 255 - v, v ^ 1, 255), (v + 1, 254 - v, (v + 1) ^ 1, 255)] for v in range(255)]
+    cases.append(("every pair of neighbours halved", pairs, False, "rgb888",
+                  {"resize": (1, 255), "fit": "stretch"}))
     return cases
+
+
+def corner_picture(width, height):
+    values = [0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 54, 55, 127, 128, 187, 188, 253, 254, 255]
+    alphas = [0, 1, 127, 128, 254, 255, 255]
+    return [[(values[(x + 3 * y) % len(values)], values[(2 * x + y + 5) % len(values)],
+              values[(x * y + 7) % len(values)], alphas[(x + 2 * y) % len(alphas)])
+             for x in range(width)] for y in range(height)]
 
 
 def quantising_cases():
@@ -566,7 +750,17 @@ def quantising_cases():
     return cases
 
 
+def lvgl_argb8888(picture):
+    """An LVGL 9 .bin image of ARGB8888: its 12-byte header, then B, G, R, A."""
+    width, height = len(picture[0]), len(picture)
+    header = bytes([0x19, 0x10, 0, 0]) + b"".join(
+        v.to_bytes(2, "little") for v in (width, height, 4 * width, 0))
+    return header + bytes(c for row in picture for p in row for c in (p[2], p[1], p[0], p[3]))
+
+
 def expected_for(picture, is_rgba, fmt, options):
+    if fmt == "lvgl-argb8888":
+        return lvgl_argb8888(fitted(picture, {**options, "own_colours": True}))
     if is_rgba:
         picture = over_background(picture, options.get("background", (0, 0, 0)))
     return output_bytes(fitted(picture, options), fmt, options.get("threshold", 128),
@@ -580,7 +774,8 @@ def run_case(convert, number, case, where):
     with open(source, "wb") as f:
         f.write(png_bytes(picture) if is_rgba else bmp_bytes(picture))
     output = os.path.join(where, f"case{number}.dat")
-    command = [convert, "-q", "-b", "-f", fmt, "-o", output] + arguments(options) + [source]
+    kind = ["--lvgl", "9", "--cf", "ARGB8888"] if fmt == "lvgl-argb8888" else ["-f", fmt]
+    command = [convert, "-q", "-b", "-o", output] + kind + arguments(options) + [source]
     result = subprocess.run(command, capture_output=True, text=True)
     got = open(output, "rb").read() if os.path.exists(output) else b""
     wanted = expected_for(picture, is_rgba, fmt, options)
@@ -610,16 +805,18 @@ def large_uniform_failures(convert, where):
     source = os.path.join(where, "uniform.png")
     Image.new("RGB", (4096, 4096), colour).save(source)
     failures = 0
-    for size, fit in (("1x1", "stretch"), ("3x2", "cover"), ("x5", None)):
+    for size, fit, flt in (("1x1", "stretch", None), ("3x2", "cover", None), ("x5", None, None),
+                           ("1x1", "stretch", "lanczos3"), ("7x3", "cover", "triangle"),
+                           ("x5", None, "box")):
         output = os.path.join(where, "uniform.dat")
         command = [convert, "-q", "-b", "-o", output, "--resize", size] + \
-            (["--fit", fit] if fit else []) + [source]
+            (["--fit", fit] if fit else []) + (["--filter", flt] if flt else []) + [source]
         result = subprocess.run(command, capture_output=True, text=True)
         got = open(output, "rb").read() if result.returncode == 0 else b""
-        pixels = {"1x1": 1, "3x2": 6, "x5": 25}[size]
+        pixels = {"1x1": 1, "3x2": 6, "x5": 25, "7x3": 21}[size]
         if got != bytes(colour) * pixels:
             failures += 1
-            print(f"FAIL 4096x4096 -> {size}: exit {result.returncode} "
+            print(f"FAIL 4096x4096 -> {size} {flt}: exit {result.returncode} "
                   f"{result.stderr.strip()} got {got.hex()}")
     return failures
 
@@ -636,10 +833,19 @@ def write_dither_files(folder):
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--write-tables":
+        with open(sys.argv[2], "w") as f:
+            f.write(tables_header())
+        return 0
     if len(sys.argv) == 3 and sys.argv[1] == "--write-dither":
         write_dither_files(sys.argv[2])
         return 0
     convert = os.path.abspath(sys.argv[1])
+    tables = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "fit",
+                          "resize_tables.h")
+    if open(tables).read() != tables_header():
+        print(f"FAIL {tables} is not what --write-tables writes")
+        return 1
     cases = geometry_cases() + quantising_cases()
     where = tempfile.mkdtemp(prefix="kestrin-fitting-")
     try:

@@ -1,7 +1,8 @@
 // Fitting a picture as its rows come gives the bytes of fitting the whole
-// picture: every turn and mirror, every fit and filter, every EXIF
-// orientation of the decoded rows, down- and upscaling, on sides that share
-// no factor with the display's.
+// picture: every turn and mirror, every fit and filter in linear light and on
+// the stored values, colours by alpha or alike, every EXIF orientation of the
+// decoded rows, down- and upscaling, on sides that share no factor with the
+// display's.
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,10 @@ Picture Shown(const Picture& decoded, int orientation) {
     return shown;
 }
 
-Picture ByRows(const Picture& decoded, int orientation, const PictureOptions& options) {
-    RowFitter fitter(decoded.Width, decoded.Height, orientation, decoded.HasAlpha, options);
+Picture ByRows(const Picture& decoded, int orientation, const PictureOptions& options,
+               bool ownColours = false) {
+    RowFitter fitter(decoded.Width, decoded.Height, orientation, decoded.HasAlpha, ownColours,
+                     options);
     std::vector<std::uint8_t> row(std::size_t(decoded.Width) * 4);
     for (std::int32_t y = 0; y < decoded.Height; ++y) {
         std::memcpy(row.data(), decoded.Row(y), row.size());
@@ -99,25 +102,35 @@ struct Geometry {
     std::int32_t height;
     Fit fit;
     ResizeFilter filter;
+    bool gamma = false;
 };
 
+using F = ResizeFilter;
+
 const Geometry kGeometries[] = {
-    {0, false, false, 0, 0, Fit::Contain, ResizeFilter::Box},
-    {90, false, false, 0, 0, Fit::Contain, ResizeFilter::Box},
-    {270, true, true, 0, 0, Fit::Contain, ResizeFilter::Box},
-    {0, false, false, 16, 9, Fit::Contain, ResizeFilter::Box},
-    {90, false, false, 16, 9, Fit::Contain, ResizeFilter::Box},
-    {180, true, false, 16, 9, Fit::Cover, ResizeFilter::Box},
-    {270, false, true, 7, 0, Fit::Contain, ResizeFilter::Box},
-    {90, true, true, 0, 11, Fit::Contain, ResizeFilter::Nearest},
-    {0, false, true, 13, 13, Fit::Stretch, ResizeFilter::Nearest},
-    {270, true, false, 9, 16, Fit::Cover, ResizeFilter::Nearest},
-    {90, false, false, 5, 4, Fit::Cover, ResizeFilter::Nearest},
+    {0, false, false, 0, 0, Fit::Contain, F::Box},
+    {90, false, false, 0, 0, Fit::Contain, F::Box},
+    {270, true, true, 0, 0, Fit::Contain, F::Box},
+    {0, false, false, 16, 9, Fit::Contain, F::Box},
+    {90, false, false, 16, 9, Fit::Contain, F::Box, true},
+    {180, true, false, 16, 9, Fit::Cover, F::BoxUnlessEnlarged},
+    {270, false, true, 7, 0, Fit::Contain, F::Box, true},
+    {90, true, true, 0, 11, Fit::Contain, F::Nearest},
+    {0, false, true, 13, 13, Fit::Stretch, F::Nearest},
+    {270, true, false, 9, 16, Fit::Cover, F::Nearest},
+    {90, false, false, 5, 4, Fit::Cover, F::Nearest},
+    {0, false, false, 11, 7, Fit::Stretch, F::Triangle},
+    {90, true, false, 7, 0, Fit::Contain, F::Lanczos3},
+    {270, false, true, 0, 5, Fit::Contain, F::Lanczos3, true},
+    {180, false, false, 16, 9, Fit::Cover, F::Triangle, true},
     // Larger than the picture, and far larger than a cover keeps.
-    {0, false, false, 101, 67, Fit::Contain, ResizeFilter::Box},
-    {90, true, false, 97, 120, Fit::Cover, ResizeFilter::Box},
-    {270, false, false, 80, 3, Fit::Cover, ResizeFilter::Box},
-    {180, false, true, 90, 90, Fit::Stretch, ResizeFilter::Nearest},
+    {0, false, false, 101, 67, Fit::Contain, F::BoxUnlessEnlarged},
+    {90, true, false, 97, 120, Fit::Cover, F::Box},
+    {270, false, false, 80, 3, Fit::Cover, F::Box, true},
+    {180, false, true, 90, 90, Fit::Stretch, F::Nearest},
+    {90, false, false, 101, 67, Fit::Cover, F::Lanczos3},
+    {0, true, false, 80, 3, Fit::Cover, F::Triangle},
+    {270, false, true, 61, 61, Fit::Stretch, F::Lanczos3, true},
 };
 
 TEST(RowFitting, GivesTheBytesOfFittingTheWholePicture) {
@@ -134,40 +147,53 @@ TEST(RowFitting, GivesTheBytesOfFittingTheWholePicture) {
                 options.ResizeHeight = g.height;
                 options.ResizeFit = g.fit;
                 options.Filter = g.filter;
+                options.GammaResize = g.gamma;
                 options.Background = 0x336699;
-                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +
-                             " orientation " + std::to_string(orientation) + " rotate " +
-                             std::to_string(g.rotate) + " resize " + std::to_string(g.width) + "x" +
-                             std::to_string(g.height) + " fit " + std::to_string(int(g.fit)) +
-                             " filter " + std::to_string(int(g.filter)));
-                Picture whole = shown;
-                const Picture expected = FitPicture(std::move(whole), options);
-                const Picture rows = ByRows(decoded, orientation, options);
-                ASSERT_EQ(rows.Width, expected.Width);
-                ASSERT_EQ(rows.Height, expected.Height);
-                EXPECT_EQ(rows.HasAlpha, expected.HasAlpha);
-                ASSERT_TRUE(rows.Rgba == expected.Rgba);
+                for (const bool ownColours : {false, true}) {
+                    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +
+                                 " orientation " + std::to_string(orientation) + " rotate " +
+                                 std::to_string(g.rotate) + " resize " + std::to_string(g.width) +
+                                 "x" + std::to_string(g.height) + " fit " +
+                                 std::to_string(int(g.fit)) + " filter " +
+                                 std::to_string(int(g.filter)) + (g.gamma ? " gamma" : "") +
+                                 (ownColours ? " own colours" : ""));
+                    Picture whole = shown;
+                    const Picture expected = FitPicture(std::move(whole), options, ownColours);
+                    const Picture rows = ByRows(decoded, orientation, options, ownColours);
+                    ASSERT_EQ(rows.Width, expected.Width);
+                    ASSERT_EQ(rows.Height, expected.Height);
+                    EXPECT_EQ(rows.HasAlpha, expected.HasAlpha);
+                    ASSERT_TRUE(rows.Rgba == expected.Rgba);
+                }
             }
         }
     }
 }
 
 // A 12-megapixel photo turned by a quarter to a 320 x 240 display: the sums
-// go into the fitted picture's columns, with the same bytes.
+// go into the fitted picture's columns, with the same bytes, by each filter
+// that sums (in linear light, and box on the stored values).
 TEST(RowFitting, APhotoTurnedToADisplay) {
     const Picture decoded = Noise(4000, 3000, 12);
-    for (const int orientation : {1, 6}) {
-        PictureOptions options;
-        options.RotateDegrees = 90;
-        options.ResizeWidth = 320;
-        options.ResizeHeight = 240;
-        options.ResizeFit = Fit::Cover;
-        Picture whole = Shown(decoded, orientation);
-        const Picture expected = FitPicture(std::move(whole), options);
-        const Picture rows = ByRows(decoded, orientation, options);
-        ASSERT_EQ(rows.Width, 320);
-        ASSERT_EQ(rows.Height, 240);
-        EXPECT_TRUE(rows.Rgba == expected.Rgba);
+    for (const auto& [filter, gamma] :
+         {std::pair{F::Box, false}, std::pair{F::Box, true}, std::pair{F::Lanczos3, false}}) {
+        for (const int orientation : {1, 6}) {
+            SCOPED_TRACE("filter " + std::to_string(int(filter)) + (gamma ? " gamma" : "") +
+                         " orientation " + std::to_string(orientation));
+            PictureOptions options;
+            options.RotateDegrees = 90;
+            options.ResizeWidth = 320;
+            options.ResizeHeight = 240;
+            options.ResizeFit = Fit::Cover;
+            options.Filter = filter;
+            options.GammaResize = gamma;
+            Picture whole = Shown(decoded, orientation);
+            const Picture expected = FitPicture(std::move(whole), options, true);
+            const Picture rows = ByRows(decoded, orientation, options, true);
+            ASSERT_EQ(rows.Width, 320);
+            ASSERT_EQ(rows.Height, 240);
+            EXPECT_TRUE(rows.Rgba == expected.Rgba);
+        }
     }
 }
 
