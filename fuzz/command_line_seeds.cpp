@@ -106,6 +106,12 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
          "--filter", "nearest", "--background", "#ff8000"},
         {rgba});
     add("resize-display", {"--resize", "1024x600", "--format", "rgb565"}, {jpeg});
+    add("lanczos-own-alpha",
+        {"--lvgl", "9", "--cf", "ARGB8888", "--resize", "13x7", "--filter", "lanczos3", "--rotate",
+         "90"},
+        {rgba});
+    add("triangle-stored-values", {"--resize", "x40", "--filter", "triangle", "--gamma-resize"},
+        {jpeg});
     add("resize-square", {"--resize", "800x800", "--fit", "stretch", "--binary"}, {gif});
     add("file-bytes-two", {"--format", "file", "--binary"}, {jpeg, plain});
     add("help", {"--help"}, {});
