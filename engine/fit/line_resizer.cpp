@@ -79,9 +79,10 @@ LineResizer::LineResizer(std::int64_t viewWidth, std::int64_t viewHeight,
     takers_ = TakersOf(taking, columns ? viewWidth : viewHeight);
     missing_ = taking.Count;
     gathered_.resize(taking.Count.size());
-    std::tie(spanFirst_, spanEnd_) = SpanOf(columns ? down_ : across_);
-    carried_.resize(std::size_t(spanEnd_ - spanFirst_) * 4);
-    if (!columns) {
+    if (columns) {
+        std::tie(spanFirst_, spanEnd_) = SpanOf(down_);
+        carried_.resize(std::size_t(spanEnd_ - spanFirst_) * 4);
+    } else {
         acrossSums_.resize(std::size_t(window.Columns) * 4);
     }
     if (rule.Linear) {
@@ -89,24 +90,56 @@ LineResizer::LineResizer(std::int64_t viewWidth, std::int64_t viewHeight,
     }
 }
 
-void LineResizer::Carry(const std::uint8_t* first, std::ptrdiff_t step) {
-    const std::uint8_t* pixel = first + spanFirst_ * step;
-    std::int32_t* out = carried_.data();
-    const std::int64_t count = spanEnd_ - spanFirst_;
-    if (!rule_.Linear) {
-        for (std::int64_t i = 0; i < count; ++i, pixel += step, out += 4) {
+// One pixel's values as they are summed, for each rule.
+template <int kRule>
+inline void ValuesOf(const std::uint8_t* pixel, std::int64_t* out) {
+    if constexpr (kRule == LineResizer::kStored) {
+        for (int c = 0; c < 3; ++c) {
+            out[c] = 257 * pixel[c];
+        }
+    } else {
+        const std::int64_t weight = kRule == LineResizer::kLightByAlpha ? pixel[3] : 1;
+        for (int c = 0; c < 3; ++c) {
+            out[c] = weight * kLinearOfStored[pixel[c]];
+        }
+    }
+    out[3] = 257 * pixel[3];
+}
+
+// A row summed across straight from its pixels, each kept column's sums
+// divided by its weights.
+template <int kRule>
+void LineResizer::SumAcross(const std::uint8_t* first, std::ptrdiff_t step) {
+    for (std::size_t k = 0; k < across_.First.size(); ++k) {
+        const std::uint8_t* pixel = first + std::int64_t{across_.First[k]} * step;
+        const std::int32_t* weight = across_.Weights.data() + across_.Offset[k];
+        std::int64_t sums[4] = {0, 0, 0, 0};
+        for (std::int32_t i = across_.Count[k]; i > 0; --i, ++weight, pixel += step) {
+            std::int64_t values[4];
+            ValuesOf<kRule>(pixel, values);
             for (int c = 0; c < 4; ++c) {
-                out[c] = 257 * pixel[c];
+                sums[c] += *weight * values[c];
             }
         }
-        return;
+        const std::int64_t total = acrossTotal_[k];
+        for (int c = 0; c < 4; ++c) {
+            acrossSums_[4 * k + std::size_t(c)] = Rounded(sums[c], total);
+        }
     }
+}
+
+void LineResizer::Carry(const std::uint8_t* first, std::ptrdiff_t step) {
+    const std::uint8_t* pixel = first + spanFirst_ * step;
+    std::int64_t* out = carried_.data();
+    const std::int64_t count = spanEnd_ - spanFirst_;
     for (std::int64_t i = 0; i < count; ++i, pixel += step, out += 4) {
-        const std::int32_t weight = rule_.ByAlpha ? pixel[3] : 1;
-        out[0] = weight * kLinearOfStored[pixel[0]];
-        out[1] = weight * kLinearOfStored[pixel[1]];
-        out[2] = weight * kLinearOfStored[pixel[2]];
-        out[3] = 257 * pixel[3];
+        if (!rule_.Linear) {
+            ValuesOf<kStored>(pixel, out);
+        } else if (rule_.ByAlpha) {
+            ValuesOf<kLightByAlpha>(pixel, out);
+        } else {
+            ValuesOf<kLight>(pixel, out);
+        }
     }
 }
 
@@ -129,30 +162,16 @@ void LineResizer::Line(const std::uint8_t* first, std::ptrdiff_t step, std::int6
     if (!Takes(line)) {
         return;
     }
-    Carry(first, step);
     const auto from = std::size_t(takers_.Start[std::size_t(line)]);
     const auto to = std::size_t(takers_.Start[std::size_t(line) + 1]);
-    if (!columns_) {
-        const std::int32_t* carried = carried_.data() - spanFirst_ * 4;
-        for (std::size_t k = 0; k < across_.First.size(); ++k) {
-            const std::int32_t* pixel = carried + std::int64_t{across_.First[k]} * 4;
-            const std::int32_t* weight = across_.Weights.data() + across_.Offset[k];
-            std::int64_t r = 0;
-            std::int64_t g = 0;
-            std::int64_t b = 0;
-            std::int64_t a = 0;
-            for (std::int32_t i = across_.Count[k]; i > 0; --i, ++weight, pixel += 4) {
-                r += std::int64_t{*weight} * pixel[0];
-                g += std::int64_t{*weight} * pixel[1];
-                b += std::int64_t{*weight} * pixel[2];
-                a += std::int64_t{*weight} * pixel[3];
-            }
-            const std::int64_t total = acrossTotal_[k];
-            acrossSums_[4 * k] = Rounded(r, total);
-            acrossSums_[4 * k + 1] = Rounded(g, total);
-            acrossSums_[4 * k + 2] = Rounded(b, total);
-            acrossSums_[4 * k + 3] = Rounded(a, total);
-        }
+    if (columns_) {
+        Carry(first, step);
+    } else if (!rule_.Linear) {
+        SumAcross<kStored>(first, step);
+    } else if (rule_.ByAlpha) {
+        SumAcross<kLightByAlpha>(first, step);
+    } else {
+        SumAcross<kLight>(first, step);
     }
     for (std::size_t t = from; t < to; ++t) {
         const std::int32_t kept = takers_.Line[t];

@@ -30,7 +30,13 @@ class LineResizer {
         return takers_.Start[std::size_t(line)] != takers_.Start[std::size_t(line) + 1];
     }
 
+    // The values summed: 257 times the stored values, their light, or their
+    // light times alpha; alpha as 257 times itself.
+    enum : int { kStored, kLight, kLightByAlpha };
+
   private:
+    template <int kRule>
+    void SumAcross(const std::uint8_t* first, std::ptrdiff_t step);
     void Carry(const std::uint8_t* first, std::ptrdiff_t step);
     std::vector<std::int64_t>& Gathering(std::int32_t kept, std::size_t values);
     void FinishRow(std::int32_t kept, Picture& into);
@@ -45,11 +51,11 @@ class LineResizer {
     std::vector<std::int64_t> acrossTotal_;
     std::vector<std::int64_t> downTotal_;
     Takers takers_;
-    // The pixels of a line that any tap reads, from spanFirst_ to spanEnd_,
-    // as the values summed: four a pixel.
+    // Turned: the pixels of a column that any tap down reads, from
+    // spanFirst_ to spanEnd_, as the values summed, four a pixel.
     std::int64_t spanFirst_ = 0;
     std::int64_t spanEnd_ = 0;
-    std::vector<std::int32_t> carried_;
+    std::vector<std::int64_t> carried_;     // a column's values (turned)
     std::vector<std::int64_t> acrossSums_;  // a row summed across, rounded
     std::vector<std::vector<std::int64_t>> gathered_;
     std::vector<std::int32_t> missing_;
