@@ -67,6 +67,22 @@ struct Colour {
     std::uint32_t Count;
 };
 
+// Palettes of 2 to 4 entries choose between hues: a box of the median cut is
+// split along the axis where it spreads most in a space of lightness
+// R + 2G + B beside the opposed hues 4(R − G) and 2(R + G − 2B) (and 4A),
+// each made 0 or more, in which lightness counts half as much against the
+// hues as in R, G and B. So a green and an orange on white part into the
+// green and the orange with the white, rather than into white and an olive
+// mean of both hues. Larger palettes split along R, G, B or A.
+constexpr int kMostHueEntries = 4;
+
+std::array<std::int64_t, 4> HueSpaceOf(const std::array<std::uint8_t, 4>& c) {
+    const std::int64_t r = c[0];
+    const std::int64_t g = c[1];
+    const std::int64_t b = c[2];
+    return {r + 2 * g + b, 4 * (r - g) + 1020, 2 * (r + g - 2 * b) + 1020, 4 * std::int64_t{c[3]}};
+}
+
 // Every colour of the picture once, by a radix sort of the pixels' keys.
 std::vector<Colour> Histogram(const Picture& picture) {
     const std::size_t n = std::size_t(picture.PixelCount());
@@ -106,24 +122,35 @@ std::vector<Colour> Histogram(const Picture& picture) {
     return colours;
 }
 
+// floor(sum² / weight) for sum >= 0 and weight > 0, without the square's
+// overflow: sum = q·weight + r gives q²·weight + 2qr + floor(r² / weight).
+std::int64_t SquareOver(std::int64_t sum, std::int64_t weight) {
+    const std::int64_t q = sum / weight;
+    const std::int64_t r = sum % weight;
+    return q * q * weight + 2 * q * r + r * r / weight;
+}
+
 // A box of the median cut: a run of the histogram with its pixel count, sums
-// and sums of squares per channel. Its error is the sum of squared distances
-// to its mean, with the mean's square floored, so that every machine ranks
-// boxes alike.
+// and sums of squares per channel (and per axis of the hue space). Its error
+// is the sum of squared distances to its mean, with the mean's square
+// floored, so that every machine ranks boxes alike.
 struct Box {
     std::size_t Begin = 0;
     std::size_t End = 0;
     std::int64_t Weight = 0;
     std::array<std::int64_t, 4> Sum{};
     std::array<std::int64_t, 4> Squares{};
+    std::array<std::int64_t, 4> HueSum{};
+    std::array<std::int64_t, 4> HueSquares{};
 
     std::int64_t ChannelError(int c) const { return Squares[c] - Sum[c] * Sum[c] / Weight; }
+    std::int64_t HueError(int c) const { return HueSquares[c] - SquareOver(HueSum[c], Weight); }
     std::int64_t Error() const {
         return ChannelError(0) + ChannelError(1) + ChannelError(2) + ChannelError(3);
     }
 };
 
-Box BoxOf(const std::vector<Colour>& colours, std::size_t begin, std::size_t end) {
+Box BoxOf(const std::vector<Colour>& colours, std::size_t begin, std::size_t end, bool hues) {
     Box box;
     box.Begin = begin;
     box.End = end;
@@ -135,25 +162,37 @@ Box BoxOf(const std::vector<Colour>& colours, std::size_t begin, std::size_t end
             box.Sum[c] += w * v;
             box.Squares[c] += w * v * v;
         }
+        if (hues) {
+            const std::array<std::int64_t, 4> at = HueSpaceOf(colours[i].Channel);
+            for (int c = 0; c < 4; ++c) {
+                box.HueSum[c] += w * at[c];
+                box.HueSquares[c] += w * at[c] * at[c];
+            }
+        }
     }
     return box;
 }
 
-// Sorts a box's colours by one channel (counting sort, stable) and splits
+// A colour's place along an axis: a channel, or (hues) an axis of the hue space.
+std::int64_t PlaceOf(const Colour& colour, int axis, bool hues) {
+    return hues ? HueSpaceOf(colour.Channel)[std::size_t(axis)] : colour.Channel[axis];
+}
+
+// Sorts a box's colours along one axis (counting sort, stable) and splits
 // it where the two halves' errors over all channels are least: where the
 // sum of (sum² / weight) of the halves is greatest.
 std::size_t SplitPoint(std::vector<Colour>& colours, std::vector<Colour>& scratch, const Box& box,
-                       int axis) {
-    std::array<std::size_t, 257> start{};
+                       int axis, bool hues) {
+    std::array<std::size_t, 2042> start{};
     for (std::size_t i = box.Begin; i < box.End; ++i) {
-        ++start[colours[i].Channel[axis] + 1u];
+        ++start[std::size_t(PlaceOf(colours[i], axis, hues)) + 1];
     }
-    for (int v = 0; v < 256; ++v) {
+    for (std::size_t v = 0; v + 1 < start.size(); ++v) {
         start[v + 1] += start[v];
     }
     scratch.resize(box.End - box.Begin);
     for (std::size_t i = box.Begin; i < box.End; ++i) {
-        scratch[start[colours[i].Channel[axis]]++] = colours[i];
+        scratch[start[std::size_t(PlaceOf(colours[i], axis, hues))]++] = colours[i];
     }
     std::copy(scratch.begin(), scratch.end(), colours.begin() + std::ptrdiff_t(box.Begin));
 
@@ -167,7 +206,7 @@ std::size_t SplitPoint(std::vector<Colour>& colours, std::vector<Colour>& scratc
         for (int c = 0; c < 4; ++c) {
             sum[c] += w * colours[i].Channel[c];
         }
-        if (colours[i].Channel[axis] == colours[i + 1].Channel[axis]) {
+        if (PlaceOf(colours[i], axis, hues) == PlaceOf(colours[i + 1], axis, hues)) {
             continue;
         }
         const std::int64_t rest = box.Weight - weight;
@@ -192,10 +231,12 @@ PaletteEntry MeanOf(const std::array<std::int64_t, 4>& sum, std::int64_t weight)
     return {mean[0], mean[1], mean[2], mean[3]};
 }
 
-// Splits the box with the greatest error, along its channel of greatest
-// error, until there are `size` boxes; each box's mean is an entry.
+// Splits the box with the greatest error, along its channel (or hue
+// space's axis) of greatest error, until there are `size` boxes; each box's
+// mean is an entry.
 Palette MedianCut(std::vector<Colour>& colours, int size) {
-    std::vector<Box> boxes = {BoxOf(colours, 0, colours.size())};
+    const bool hues = size <= kMostHueEntries;
+    std::vector<Box> boxes = {BoxOf(colours, 0, colours.size(), hues)};
     std::vector<std::int64_t> errors = {boxes[0].Error()};
     std::vector<Colour> scratch;
     while (boxes.size() < std::size_t(size)) {
@@ -213,14 +254,15 @@ Palette MedianCut(std::vector<Colour>& colours, int size) {
         const Box box = boxes[chosen];
         int axis = 0;
         for (int c = 1; c < 4; ++c) {
-            if (box.ChannelError(c) > box.ChannelError(axis)) {
+            if (hues ? box.HueError(c) > box.HueError(axis)
+                     : box.ChannelError(c) > box.ChannelError(axis)) {
                 axis = c;
             }
         }
-        const std::size_t split = SplitPoint(colours, scratch, box, axis);
-        boxes[chosen] = BoxOf(colours, box.Begin, split);
+        const std::size_t split = SplitPoint(colours, scratch, box, axis, hues);
+        boxes[chosen] = BoxOf(colours, box.Begin, split, hues);
         errors[chosen] = boxes[chosen].Error();
-        boxes.push_back(BoxOf(colours, split, box.End));
+        boxes.push_back(BoxOf(colours, split, box.End, hues));
         errors.push_back(boxes.back().Error());
     }
     Palette palette;

@@ -15,8 +15,9 @@ namespace kestrin {
 // exactly those, in the order they first appear reading rows from the top,
 // each row left to right: that order is the one a user can predict and test
 // against. Any other picture is quantised: variance-driven median cut over
-// its colour histogram, then a few k-means passes, all on integers, so that
-// every machine chooses the same palette.
+// its colour histogram (for 2 to 4 entries along lightness or hue), then a
+// few k-means passes, all on integers, so that every machine chooses the same
+// palette.
 Palette ChoosePalette(const Picture& picture, int size);
 
 // Each pixel's palette index, top row first, each row left to right, one

@@ -8,7 +8,9 @@ no shortcut with kestrin-convert:
 - no more colours than 2^N: exactly those, in order of first appearance;
 - else a median cut over the colour histogram (colours in ascending order of
   R + 256 G + 65536 B + 2^24 A): the box of greatest error is split (the
-  first on a tie), along its channel of greatest error, where the sums of
+  first on a tie), along its channel of greatest error (palettes of 2 to 4
+  entries: its axis of greatest error in the space of R + 2G + B, 4(R − G) +
+  1020, 2(R + G − 2B) + 1020 and 4A, sorted along it), where the sums of
   floor(sum^2 / weight) over the four channels of both halves are greatest;
   an error is sum of squares - floor(sum^2 / weight); each box's rounded mean
   is an entry; then up to four k-means passes over the histogram;
@@ -64,14 +66,25 @@ def mean(colours):
     return tuple((s + weight // 2) // weight for s in sums)
 
 
-def split(colours):
-    weight, sums, squares = stats(colours)
+def hue_space(colour):
+    """Lightness R + 2G + B beside the opposed hues 4(R − G) and 2(R + G − 2B),
+    and 4A, each made 0 or more."""
+    r, g, b, a = colour
+    return (r + 2 * g + b, 4 * (r - g) + 1020, 2 * (r + g - 2 * b) + 1020, 4 * a)
+
+
+def split(colours, hues):
+    """Along the channel of greatest error, or for palettes of 2 to 4 entries
+    the hue space's axis of greatest error; where the halves' errors over
+    R, G, B and A are least."""
+    place = hue_space if hues else (lambda colour: colour)
+    weight, sums, squares = stats([(place(c), n) for c, n in colours])
     errors = [error_of(weight, sums, squares, c) for c in range(4)]
     axis = errors.index(max(errors))
-    colours = sorted(colours, key=lambda cn: cn[0][axis])
+    colours = sorted(colours, key=lambda cn: place(cn[0])[axis])
     best, best_score = 1, -1
     for k in range(1, len(colours)):
-        if colours[k - 1][0][axis] == colours[k][0][axis]:
+        if place(colours[k - 1][0])[axis] == place(colours[k][0])[axis]:
             continue
         left, right = stats(colours[:k]), stats(colours[k:])
         score = sum(left[1][c] ** 2 // left[0] + right[1][c] ** 2 // right[0] for c in range(4))
@@ -100,7 +113,7 @@ def choose_palette(pixels, size):
         if max(errors) <= 0:
             break
         chosen = errors.index(max(errors))
-        boxes[chosen], right = split(boxes[chosen])
+        boxes[chosen], right = split(boxes[chosen], size <= 4)
         boxes.append(right)
     palette = [mean(box) for box in boxes]
     for _ in range(4):

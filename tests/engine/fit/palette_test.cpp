@@ -140,6 +140,18 @@ TEST(PaletteTest, TwoEntriesKeepTwoShadedHues) {
     EXPECT_EQ(oranges, 1);
 }
 
+// A green and an orange mark on white, at two entries: the green stays and
+// the orange goes with the white, rather than both hues into one olive.
+TEST(PaletteTest, TwoEntriesChooseBetweenHuesOnWhite) {
+    std::vector<std::uint32_t> pixels(60, 0xFFFFFFFF);
+    pixels.insert(pixels.end(), 20, 0x28A03CFF);
+    pixels.insert(pixels.end(), 20, 0xF58214FF);
+    const Palette palette = ChoosePalette(PictureOf(10, 10, pixels), 2);
+    ASSERT_EQ(palette.Size, 2);
+    EXPECT_EQ(palette.Entries[0], (PaletteEntry{40, 160, 60, 255}));
+    EXPECT_EQ(palette.Entries[1], (PaletteEntry{253, 224, 196, 255}));
+}
+
 // Ordered dither against a palette keeps a flat grey's tone: between two
 // entries a spread apart, each 8 x 8 patch of one grey averages within
 // max(1, spread / 2N²) of it, as a channel format's levels do.
