@@ -71,6 +71,9 @@ echo
 "$(dirname "$0")/quality-bench.sh" "$build"
 
 echo
+"$(dirname "$0")/resize-bench.sh" "$build"
+
+echo
 "$(dirname "$0")/web-bench.sh" "$build" "${WEB_BUILD_DIR:-build-web}"
 
 if [ -x "$build/bench/window/kestrin_window_bench" ]; then
