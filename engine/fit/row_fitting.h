@@ -74,8 +74,8 @@ class RowFitter {
     // Nearest: the view column and row under each kept column and row.
     std::vector<std::int64_t> columnOf_;
     std::vector<std::int64_t> rowOf_;
-    // Box on the stored values: the taps across and down the view, and for each decoded line
-    // which kept lines take it.
+    // Box on the stored values: the taps across and down the view, and for
+    // each decoded line which kept lines take it.
     Taps across_;
     Taps down_;
     Takers takers_;
