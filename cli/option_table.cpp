@@ -283,11 +283,13 @@ const std::vector<OptionRow> kRows = {
      .Argument = "NAME",
      .Group = G::LvglImages,
      .Help = "LVGL's colour format, as LVGL names it: RGB565, RGB565_SWAPPED,\n"
-             "RGB565A8, RGB888, ARGB8888, XRGB8888, ARGB8888_PREMULTIPLIED,\n"
-             "AL88, L8, A1-A8, I1-I8, RAW, RAW_ALPHA (9); TRUE_COLOR,\n"
-             "TRUE_COLOR_ALPHA, TRUE_COLOR_CHROMA_KEYED, INDEXED_1BIT-8BIT,\n"
-             "ALPHA_1BIT-8BIT, RAW, RAW_ALPHA (8) [RGB565 or TRUE_COLOR\n"
-             "where every pixel is opaque, else ARGB8888 or TRUE_COLOR_ALPHA]",
+             "RGB565A8, ARGB8565 (for GPU renderers: LVGL 9.5's software\n"
+             "renderer cannot draw it), RGB888, ARGB8888, XRGB8888,\n"
+             "ARGB8888_PREMULTIPLIED, AL88, L8, A1-A8, I1-I8, RAW, RAW_ALPHA (9);\n"
+             "TRUE_COLOR, TRUE_COLOR_ALPHA, TRUE_COLOR_CHROMA_KEYED,\n"
+             "INDEXED_1BIT-8BIT, ALPHA_1BIT-8BIT, RAW, RAW_ALPHA (8) [RGB565 or\n"
+             "TRUE_COLOR where every pixel is opaque, else ARGB8888 or\n"
+             "TRUE_COLOR_ALPHA]",
      // Checked against --lvgl's version once every option is read.
      .Kind = K::Text,
      .Choices = LvglCfNamesOfBoth(),
@@ -298,6 +300,17 @@ const std::vector<OptionRow> kRows = {
                  return std::string("the --cf NAME is empty");
              }
              p.Line.lvglArguments.Cf = v.Text;
+             return std::string();
+         }},
+    {.Long = "premultiply",
+     .Group = G::LvglImages,
+     .Help = "LVGL 9: colours multiplied by alpha, LVGL's premultiplied flag set:\n"
+             "ARGB8888 (the default where a pixel is not opaque) becomes\n"
+             "ARGB8888_PREMULTIPLIED; RGB565A8, ARGB8565 and I1-I8 (their\n"
+             "palettes) keep their format",
+     .Set =
+         [](P& p, const V&) {
+             p.Line.lvglArguments.Premultiply = true;
              return std::string();
          }},
     {.Long = "stride-align",
