@@ -70,6 +70,7 @@ void LogPicture(RunState& run, std::int32_t width, std::int32_t height, int fram
     BitmapInfo& info = run.info;
     RunFeedback& feedback = run.feedback;
     run.FrameNumber = frameNumber;
+    run.FrameDelayMs = 0;
     info.Width = width;
     info.Height = height;
     info.PixelCount = std::int64_t{width} * height;
@@ -147,6 +148,7 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
         return;
     }
     LogPicture(run, picture.Width, picture.Height, frameNumber, frameCount, description);
+    run.FrameDelayMs = frameNumber > 0 ? picture.DelayMs : 0;
     if (std::string refusal = FittedSizeRefusal(run, picture.Width, picture.Height);
         !refusal.empty()) {
         RejectLargeBitmap(run, refusal);

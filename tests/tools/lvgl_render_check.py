@@ -9,8 +9,12 @@ LVGL's decoders read them from the files are compared with the model's bytes.
 Any LVGL log line fails the check.
 
 LVGL 9.5 refuses uncompressed L8, AL88 and ARGB8888_PREMULTIPLIED .bin
-files: those are drawn from memory only. RAW images are judged by their
-bytes (lvgl_model.py), as neither build has a PNG decoder.
+files: those are drawn from memory only. Its software renderer draws no
+ARGB8565: those images must leave the display clear and log only that the
+format is not supported (their bytes are still compared). It draws the
+premultiplied RGB565A8 and palettes as stored, as if straight. RAW images
+are judged by their bytes (lvgl_model.py), as neither build has a PNG
+decoder.
 
 Usage: lvgl_render_check.py [--large] KESTRIN_CONVERT|--model WORK [LVGL_SOURCES]
   --model draws files written by the model itself (the harness's own check).
@@ -33,6 +37,9 @@ import lvgl_model as model  # noqa: E402
 RENDER_C = os.path.join(lvgl_build.CONF_DIR, "render.c")
 # LVGL 9.5's file decoder refuses these uncompressed.
 REFUSED_BIN9 = ("L8", "AL88", "ARGB8888_PREMULTIPLIED")
+# LVGL 9.5's software renderer does not draw these; it logs this.
+UNDRAWN9 = ("ARGB8565",)
+UNDRAWN_LOG = "Not supported source color format"
 
 
 # ---------------------------------------------------------------- the cases
@@ -77,6 +84,14 @@ def cases9():
                       ["bin", "c"][i % 2]))
         cases.append((picture, cf, {"align": [8, 1, 2][i % 3], "compress": "lz4"},
                       ["c", "bin"][i % 2]))
+    for i, cf in enumerate(model.PREMULTIPLIED_CFS):
+        opts = {"premultiply": True}
+        picture = picture_for(cf)
+        refused = model.premultiplied_cf(cf) in REFUSED_BIN9
+        cases.append((picture, cf, opts, "c" if refused or i % 2 else "bin"))
+        cases.append(("sixteen", cf, {**opts, "align": [4, 1, 8][i % 3],
+                                      "compress": ["rle", "lz4"][i % 2]}, ["bin", "c"][i % 2]))
+    cases.append(("photo", "I8", {"premultiply": True}, "c"))
     cases.append(("row", "ARGB8888", {}, "c"))
     cases.append(("row", "RGB565", {"compress": "rle"}, "bin"))
     cases.append(("photo", "I4", {}, "bin"))
@@ -125,7 +140,8 @@ class ModelFiles:
     def v9(self, name, picture, cf, opts, where):
         rows = model.PICTURES[picture]
         (cfv, flags, w, h, stride), data = model.image9(
-            rows, cf, opts.get("align", 1), opts.get("background", (0, 0, 0)))
+            rows, cf, opts.get("align", 1), opts.get("background", (0, 0, 0)),
+            premultiply=opts.get("premultiply", False))
         if data is None:
             return None
         if opts.get("compress"):
@@ -386,7 +402,18 @@ def main():
 
     drawn = 0
     for (version, variant, _, _, cases), output, log in results:
-        problems += [f"LVGL {version} {variant}: {line}" for line in log]
+        # Each undrawn format's drawing job logs that it is not supported, and nothing else.
+        undrawn = {(("m%d" % [c[1] for c in cases].index(c[1])) if c[-2] == "c"
+                    else "f" + c[-1]["bin"]) for c in cases
+                   if version == "9" and c[3] in UNDRAWN9}
+        refused = {job for job in undrawn
+                   if any(f"LVGL log in job {job}: " in line and UNDRAWN_LOG in line
+                          for line in log)}
+        problems += [f"LVGL {version} {variant}: job {job} drew a format LVGL 9.5 does not draw"
+                     for job in sorted(undrawn - refused)]
+        problems += [f"LVGL {version} {variant}: {line}" for line in log
+                     if not (UNDRAWN_LOG in line and
+                             any(f"LVGL log in job {job}: " in line for job in refused))]
         size, read = pixel_reader(version, variant)
         frame = width * height * size
         at = 0
@@ -421,8 +448,13 @@ def main():
             h, w = len(shown), len(shown[0])
             got = [[read(pixels[(y * width + x) * size:(y * width + x + 1) * size])
                     for x in range(w)] for y in range(h)]
-            if version == "9":
+            if version == "9" and cf in UNDRAWN9:
+                want_px = [[(0, 0, 0, 0)] * w for _ in range(h)]
+            elif version == "9":
                 premultiplied = None
+                if case[4].get("premultiply"):
+                    cf = model.premultiplied_cf(cf)
+                    shown = as_stored_premultiplied(shown, cf)
                 if cf == "ARGB8888_PREMULTIPLIED":
                     premultiplied = stored_premultiplied(expected, w, h)
                 want_px = model.drawn9(shown, cf, premultiplied)
@@ -436,6 +468,19 @@ def main():
     print(f"{drawn} images drawn by LVGL, {len(problems)} problems; LVGL build "
           f"{built - started:.0f} s, the rest {time.time() - built:.0f} s")
     return 1 if problems else 0
+
+
+def as_stored_premultiplied(shown, cf):
+    """The straight picture `shown` as a premultiplied image of `cf` stores
+    it: what LVGL 9.5 draws of RGB565A8 and of palettes, which it takes as
+    straight."""
+    if cf == "RGB565A8":
+        return [[tuple(model.widen(model.level(c, bits) * a // 255, bits)
+                       for c, bits in zip((r, g, b), (5, 6, 5))) + (a,)
+                 for r, g, b, a in row] for row in shown]
+    if model.index_bits(cf):
+        return [[model.premultiplied_palette_entry(*p) for p in row] for row in shown]
+    return shown
 
 
 def stored_premultiplied(image, width, height):
