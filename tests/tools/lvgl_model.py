@@ -16,6 +16,7 @@ Usage: lvgl_model.py KESTRIN_CONVERT          the table of cases through
        lvgl_model.py --large KESTRIN_CONVERT  every colour format at displays'
                                               sizes, .bin and C files"""
 
+import io
 import math
 import os
 import re
@@ -695,6 +696,108 @@ def png_bytes(picture):
     return fitting_model.png_bytes(picture)
 
 
+# ------------------------------------------------------------------ animations
+
+
+def gif_blocks(data):
+    """The offsets of a GIF's blocks after its screen: (kind, start, end),
+    kind 0xF9 for a graphic control extension, 0x2C for an image."""
+    flags = data[10]
+    at = 13 + (3 << ((flags & 7) + 1) if flags & 0x80 else 0)
+    blocks = []
+    while data[at] != 0x3B:
+        start = at
+        kind = data[at]
+        if kind == 0x21:
+            kind = data[at + 1]
+            at += 2
+        else:
+            image_flags = data[at + 9]
+            at += 10 + (3 << ((image_flags & 7) + 1) if image_flags & 0x80 else 0) + 1
+        while data[at]:
+            at += 1 + data[at]
+        at += 1
+        blocks.append((kind, start, at))
+    return blocks
+
+
+def animation_gif(delays, width=5, height=4):
+    """An animated GIF of len(delays) different frames, frame k shown for
+    delays[k] hundredths of a second, or with no graphic control extension
+    where delays[k] is None. Pillow writes the frames; their extensions are
+    then set by hand."""
+    from PIL import Image
+    frames = []
+    for k in range(len(delays)):
+        frame = Image.new("P", (width, height))
+        frame.putpalette([(k * 37 + i * 11) % 256 for i in range(3 * 16)])
+        frame.putdata([(x + y + k) % 16 for y in range(height) for x in range(width)])
+        frames.append(frame)
+    out = io.BytesIO()
+    frames[0].save(out, "GIF", save_all=True, append_images=frames[1:], duration=100, loop=0,
+                   disposal=1, optimize=False)
+    data = out.getvalue()
+    pieces, at, image = [], 0, 0
+    control = None
+    for kind, start, end in gif_blocks(data):
+        if kind == 0xF9:
+            control = (start, end)
+            continue
+        if kind != 0x2C:
+            continue
+        pieces.append(data[at:control[0] if control else start])
+        delay = delays[image]
+        if delay is not None:
+            block = bytearray(data[control[0]:control[1]] if control else
+                              b"\x21\xF9\x04\x04\x00\x00\x00\x00")
+            block[4:6] = struct.pack("<H", delay)
+            pieces.append(bytes(block))
+        at = start
+        control = None
+        image += 1
+    assert image == len(delays), "Pillow dropped a frame"
+    return b"".join(pieces) + data[at:]
+
+
+# Frame delays in 1/100 s: plain, none said, said 0, the longest a 16-bit
+# table holds in milliseconds, and longer.
+ANIMATION_DELAYS = (7, None, 0, 6553, 65535)
+
+
+def delays_ms(delays):
+    return [min(65535, 10 * d) if d is not None else 0 for d in delays]
+
+
+def descriptor_names(inputs, frames, named=None):
+    """LVGL descriptors' names for inputs [(stem, frame count or 0 for a
+    still picture)] and the frames arrays [(name, [frame names])]: a name
+    taken before gets _2, _3, ...; the array is named after the frames'
+    stem and taken after them."""
+    taken = set()
+
+    def unused(name):
+        candidate, n = name, 2
+        while candidate in taken:
+            candidate, n = f"{name}_{n}", n + 1
+        taken.add(candidate)
+        return candidate
+
+    descriptors, arrays = [], []
+    for stem, count in inputs:
+        stem = f"{named}_{stem}" if named else stem
+        if not count:
+            descriptors.append(unused(stem))
+            continue
+        names = [unused(f"{stem}_{k}") for k in range(1, count + 1)]
+        descriptors += names
+        arrays.append((unused(stem + "_frames"), names))
+    return descriptors, arrays
+
+
+def frames_array_line(name, names):
+    return f"const void * {name}[{len(names)}] = {{" + ", ".join("&" + n for n in names) + "};"
+
+
 # ------------------------------------------------------------------ cases
 
 V9_CFS = list(k for k in CF9 if k not in ("RAW", "RAW_ALPHA"))
@@ -975,6 +1078,71 @@ class Run:
                 self.compare(label, ".bin", got, wanted)
                 self.checked += 1
 
+    def animations(self):
+        """Frame delays in the c and each styles, and the frames arrays of
+        LVGL C files that lv_animimg_set_src takes."""
+        gif = os.path.join(self.where, "spin.gif")
+        with open(gif, "wb") as f:
+            f.write(animation_gif(ANIMATION_DELAYS))
+        still = self.source("opaque")
+        wanted = delays_ms(ANIMATION_DELAYS) + [0]
+        table = "static const uint16_t anim_delays[anim_COUNT] = {%s};" % \
+            ", ".join(map(str, wanted))
+        for style in ("c", "each"):
+            label = f"--style {style} --frames all"
+            text = self.convert_to(["--style", style, "-f", "rgb565", "--frames", "all", "-n",
+                                    "anim", gif, still],
+                                   os.path.join(self.where, "anim.h"), label)
+            if text is not None and table not in text.decode():
+                self.problem(label, f"no line {table!r}")
+            self.checked += 1
+        for args in (["--style", "c", gif, still], ["--frames", "all", gif]):
+            text = self.convert_to(["-n", "anim"] + args,
+                                   os.path.join(self.where, "anim.h"), " ".join(args))
+            if text is not None and b"_delays" in text:
+                self.problem(" ".join(args), "a delays table without --style c or each and "
+                                             "--frames all")
+        frames = len(ANIMATION_DELAYS)
+        for version in ("9", "8"):
+            for named in (None, "art"):
+                label = f"--lvgl {version} --frames all" + (f" -n {named}" if named else "")
+                text = self.convert_to(["--lvgl", version, "--frames", "all"] +
+                                       (["-n", named] if named else []) +
+                                       [gif, self.source("opaque"), gif],
+                                       os.path.join(self.where, "anim.c"), label)
+                if text is None:
+                    continue
+                text = text.decode()
+                descriptors, arrays = descriptor_names(
+                    [("spin", frames), ("opaque", 0), ("spin", frames)], frames, named)
+                for name in descriptors:
+                    if descriptor_fields(text, name) is None:
+                        self.problem(label, f"no descriptor {name}")
+                lines = [line for line in text.splitlines() if line.startswith("const void *")]
+                expected = [frames_array_line(name, names) for name, names in arrays]
+                if lines != expected:
+                    self.problem(label, f"frames arrays {lines}, expected {expected}")
+                self.checked += 1
+        # LVGL 8's lv_animimg_set_src counts frames in a uint8_t.
+        for count, version, status in ((255, "8", 0), (256, "8", 1), (256, "9", 0)):
+            path = os.path.join(self.where, f"long{count}.gif")
+            with open(path, "wb") as f:
+                f.write(animation_gif([1] * count, 1, 1))
+            out = os.path.join(self.where, "long.c")
+            done = subprocess.run([self.convert, "-q", "--lvgl", version, "--frames", "all",
+                                   "-o", out, path], capture_output=True, text=True)
+            label = f"--lvgl {version} of {count} frames"
+            if done.returncode != status:
+                self.problem(label, f"exit {done.returncode}, expected {status}: {done.stderr}")
+            elif status == 0:
+                text = open(out).read()
+                names = [f"long{count}_{k}" for k in range(1, count + 1)]
+                if frames_array_line(f"long{count}_frames", names) not in text:
+                    self.problem(label, "no frames array of every frame")
+            elif "at most 255 frames" not in done.stderr:
+                self.problem(label, f"refused for {done.stderr.strip()!r}")
+            self.checked += 1
+
     def usage_errors(self):
         source = self.source("alpha")
         for args in (["--lvgl", "8", "--compress", "rle"], ["--lvgl", "8", "--stride-align", "4"],
@@ -1024,6 +1192,7 @@ def main():
             run.v8(picture, cf, opts)
         if not large:
             run.raw()
+            run.animations()
             run.usage_errors()
     finally:
         shutil.rmtree(where, ignore_errors=True)
