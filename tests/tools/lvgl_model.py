@@ -729,10 +729,9 @@ def animation_gif(delays, width=5, height=4):
     from PIL import Image
     frames = []
     for k in range(len(delays)):
-        frame = Image.new("P", (width, height))
-        frame.putpalette([(k * 37 + i * 11) % 256 for i in range(3 * 16)])
-        frame.putdata([(x + y + k) % 16 for y in range(height) for x in range(width)])
-        frames.append(frame)
+        frame = Image.new("RGB", (width, height))
+        frame.putdata([p[:3] for row in animation_frame(k, width, height) for p in row])
+        frames.append(frame.quantize(16, method=Image.Quantize.MAXCOVERAGE))
     out = io.BytesIO()
     frames[0].save(out, "GIF", save_all=True, append_images=frames[1:], duration=100, loop=0,
                    disposal=1, optimize=False)
@@ -757,6 +756,13 @@ def animation_gif(delays, width=5, height=4):
         image += 1
     assert image == len(delays), "Pillow dropped a frame"
     return b"".join(pieces) + data[at:]
+
+
+def animation_frame(k, width=5, height=4):
+    """Frame k of animation_gif: opaque, 16 colours, a pattern that moves."""
+    colours = [((k * 37 + j * 33) % 256, (k * 59 + j * 47 + 9) % 256, (j * 16 + k * 3) % 256)
+               for j in range(16)]
+    return [[colours[(x + y + k) % 16] + (255,) for x in range(width)] for y in range(height)]
 
 
 # Frame delays in 1/100 s: plain, none said, said 0, the longest a 16-bit

@@ -6,7 +6,8 @@ versions, as C files compiled in and as .bin files read through LVGL's stdio
 drive, compressed and not, with stride alignments; LVGL 8 at every colour
 depth. The descriptors as the compiler laid them out and the headers as
 LVGL's decoders read them from the files are compared with the model's bytes.
-Any LVGL log line fails the check.
+An animation's frames array plays in lv_animimg, each frame as the model
+composes it. Any LVGL log line fails the check.
 
 LVGL 9.5 refuses uncompressed L8, AL88 and ARGB8888_PREMULTIPLIED .bin
 files: those are drawn from memory only. Its software renderer draws no
@@ -214,6 +215,18 @@ def shown8(rows, cf, depth, background):
 class ConvertFiles:
     """The files and previews kestrin-convert writes."""
 
+    def animation(self, name, version, where):
+        """An animated GIF's frames as an LVGL C file: (its path, the
+        frames array's name, the frames as the model composes them)."""
+        gif = os.path.join(where, name + ".gif")
+        with open(gif, "wb") as f:
+            f.write(model.animation_gif(model.ANIMATION_DELAYS))
+        c_path = os.path.join(where, name + ".c")
+        if not self.run(["--lvgl", version, "--frames", "all", "-o", c_path, gif], name):
+            return None
+        frames = [model.animation_frame(k) for k in range(len(model.ANIMATION_DELAYS))]
+        return c_path, name + "_frames", frames
+
     def __init__(self, convert):
         self.convert = convert
         self.failures = []
@@ -279,17 +292,24 @@ typedef lv_img_dsc_t image_dsc;
 struct render_image {{ const char *name; const image_dsc *dsc; }};
 const struct render_image render_images[] = {{{entries}{{0, 0}}}};
 const int render_image_count = {count};
+struct render_animation {{ const char *name; const void **frames; int count; }};
+const struct render_animation render_animations[] = {{{animations}{{0, 0, 0}}}};
+const int render_animation_count = {animation_count};
 """
 
 
-def render_program(library, root, version, variant, c_files, names, where):
-    """The render program with the images of `c_files` compiled in."""
+def render_program(library, root, version, variant, c_files, names, where, animations=()):
+    """The render program with the images of `c_files` compiled in, and the
+    frames arrays `animations` [(array, frames)] among them."""
     tag = f"{version}-{variant or 'only'}"
     registry = os.path.join(where, f"registry-{tag}.c")
     with open(registry, "w") as f:
         f.write(REGISTRY.format(includes="\n".join(f'#include "{c}"' for c in c_files),
                                 entries="".join(f"{{\"{n}\", &{n}}}, " for n in names),
-                                count=len(names)))
+                                count=len(names),
+                                animations="".join(f"{{\"{a}\", {a}, {n}}}, "
+                                                   for a, n in animations),
+                                animation_count=len(animations)))
     program = os.path.join(where, f"render-{tag}")
     command = ["gcc", "-O0", "-w", "-DLV_CONF_INCLUDE_SIMPLE", "-DLV_LVGL_H_INCLUDE_SIMPLE"] + \
         lvgl_build.include_flags(root, version) + \
@@ -368,6 +388,13 @@ def main():
         files = producer.v8(f"img8_{i}", picture, cf, opts, depth, where)
         if files:
             made8.append((label, f"img8_{i}", picture, cf, opts, depth, src, files))
+    # lv_animimg plays an animation's frames array: LVGL 9, and LVGL 8 at depth 16.
+    played = {}
+    if isinstance(producer, ConvertFiles) and not large:
+        for version, variant in (("9", ""), ("8", "16")):
+            made = producer.animation(f"anim{version}", version, where)
+            if made:
+                played[(version, variant)] = [made]
     if isinstance(producer, ConvertFiles):
         problems += producer.failures
 
@@ -385,7 +412,10 @@ def main():
     def one_run(run):
         version, variant, c_files, names, cases = run
         library, root = libraries[(version, variant)]
-        program = render_program(library, root, version, variant, c_files, names, where)
+        animations = played.get((version, variant), [])
+        program = render_program(library, root, version, variant,
+                                 c_files + [a[0] for a in animations], names, where,
+                                 [(a[1], len(a[2])) for a in animations])
         jobs = []
         for case in cases:
             index = names.index(case[1])
@@ -394,6 +424,7 @@ def main():
             jobs += [f"d{index}", ("m%d" % index) if src == "c" else "f" + files["bin"]]
             if src == "bin":
                 jobs.append("i" + files["bin"])
+        jobs += [f"a{i}" for i in range(len(animations))]
         output, log = draw(program, jobs, width, height, where, f"{version}-{variant}")
         return run, output, log
 
@@ -463,6 +494,22 @@ def main():
                     [[(0, 0, 0, 0) if variant == "32" else (255, 255, 255, 255)] * w]
             problems += compare(label, got, want_px, shown)
             drawn += 1
+        for _, array, frames in played.get((version, variant), []):
+            for k, rows in enumerate(frames):
+                pixels = output[at:at + frame]
+                at += frame
+                h, w = len(rows), len(rows[0])
+                got = [[read(pixels[(y * width + x) * size:(y * width + x + 1) * size])
+                        for x in range(w)] for y in range(h)]
+                if version == "9":
+                    shown = model.shown9(rows, "RGB565")
+                    want_px = model.drawn9(shown, "RGB565")
+                else:
+                    shown = shown8(rows, "TRUE_COLOR", variant, (0, 0, 0))
+                    want_px = model.drawn8(shown, "TRUE_COLOR", variant)
+                problems += compare(f"LVGL {version} lv_animimg {array} frame {k + 1}", got,
+                                    want_px, shown)
+                drawn += 1
     for problem in problems:
         print("FAIL " + problem)
     print(f"{drawn} images drawn by LVGL, {len(problems)} problems; LVGL build "
