@@ -604,11 +604,13 @@
   }
 
   // An LVGL C file comes from kestrin_add_lvgl_image, which names the version,
-  // the descriptor and the colour format itself; the rest go as they stand.
+  // the descriptor, the colour format and premultiplying itself; the rest go
+  // as they stand.
   function lvglImageCall(outputName, given, quotedNames) {
     let version = "9";
     let name = outputName.slice(0, -2);
     let cf = null;
+    let premultiply = false;
     const rest = [];
     for (const { entry, value } of given) {
       if (entry.long === "lvgl") {
@@ -617,6 +619,8 @@
         name = value;
       } else if (entry.long === "cf") {
         cf = value;
+      } else if (entry.long === "premultiply") {
+        premultiply = true;
       } else if (!HIDDEN.has(entry.long)) {
         rest.push("--" + entry.long);
         if (value !== null) {
@@ -626,7 +630,8 @@
     }
     return "kestrin_add_lvgl_image(TARGET firmware NAME " + shellQuoted(name) + " SOURCES " +
         quotedNames.join(" ") + (version === "9" ? "" : " VERSION " + shellQuoted(version)) +
-        (cf === null ? "" : " CF " + shellQuoted(cf)) + (rest.length ? " OPTIONS " + rest.join(" ") : "") + ")";
+        (cf === null ? "" : " CF " + shellQuoted(cf)) + (premultiply ? " PREMULTIPLY" : "") +
+        (rest.length ? " OPTIONS " + rest.join(" ") : "") + ")";
   }
 
   // Each bitmap's own bytes, counted in the header's text: the hexadecimal

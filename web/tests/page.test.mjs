@@ -133,6 +133,8 @@ const cases = [
   [["pictures/rgba.png", "samples/kestrin-logo.bmp"], "--lvgl 9 --cf RGB565A8 --compress lz4 -n icons"],
   [["pictures/palette_alpha.png"], "--lvgl 9 -b --cf I4 --compress rle --stride-align 4"],
   [["pictures/rgba.png"], "--lvgl 8 --cf TRUE_COLOR_ALPHA"],
+  [["pictures/rgba.png", "pictures/four_frames.gif"], "--lvgl 9 --cf RGB565A8 --premultiply --frames all"],
+  [["pictures/four_frames.gif"], "--style c -f rgb332 --frames all"],
   [["samples/kestrin-logo.bmp"], "-f index4 --palette rgb888 --style each --dither floyd-steinberg"],
 ];
 const path = (name) => join(name.startsWith("samples/") ? samples : pictures, basename(name));
@@ -275,6 +277,10 @@ describe("the page", () => {
     await page.selectOption("#option-cf", "I4");
     assert.equal(await settled(page), "done");
     assert.equal(await page.inputValue("#options"), "-b --lvgl 9 --cf I4");
+    await setOptions(page, "--lvgl 9 --cf ARGB8565 --premultiply --stride-align 4");
+    assert.equal(await page.textContent("#cmake"),
+                 "kestrin_add_lvgl_image(TARGET firmware NAME gradient SOURCES gradient.bmp CF ARGB8565 " +
+                 "PREMULTIPLY OPTIONS --stride-align 4)");
     await page.selectOption("#preset", { label: "LVGL 8 lv_img_set_src (C file)" });
     assert.equal(await settled(page), "done");
     assert.equal(await page.getAttribute("#download", "download"), "gradient.c");
