@@ -231,8 +231,12 @@ describe("the page", () => {
     await page.selectOption("select#format", "rgb565");
     assert.equal(await settled(page), "done");
     assert.equal(await page.inputValue("#options"), "-f rgb565");
-    await page.check("#option-words");
+    // --words means something with the c and each styles only: its box
+    // waits for the style.
+    assert.equal(await page.isDisabled("#option-words"), true);
     await page.selectOption("#option-style", "each");
+    await settled(page);
+    await page.check("#option-words");
     await settled(page);
     assert.equal(await page.inputValue("#options"), "--style each --words -f rgb565");
     await page.fill("#option-resize", "32x16");
@@ -250,13 +254,14 @@ describe("the page", () => {
     assert.equal(await page.isChecked("#option-binary"), false);
     assert.equal(await page.inputValue("#option-background"), "#FF8800");
 
+    // Another library keeps the dither.
     await page.selectOption("#preset", { label: "u8g2 drawXBM" });
     assert.equal(await settled(page), "done");
-    assert.equal(await page.inputValue("#options"), "-f mono1 --style xbm");
+    assert.equal(await page.inputValue("#options"), "-f mono1 --style xbm --dither atkinson");
     assert.equal(await page.inputValue("#option-style"), "xbm");
     assert.match(await page.getAttribute("#download", "download"), /^gradient\.h$/);
     assert.equal(await page.textContent("#cmake"),
-                 "kestrin_add_bitmap_header(OUTPUT gradient.h INPUTS gradient.bmp OPTIONS -f mono1 --style xbm)");
+                 "kestrin_add_bitmap_header(OUTPUT gradient.h INPUTS gradient.bmp OPTIONS -f mono1 --style xbm --dither atkinson)");
 
     // LVGL's values, as the parser names them; --cf's for both versions.
     const values = (selector) => page.$$eval(selector + " option", (items) => items.map((i) => i.value));
@@ -274,12 +279,12 @@ describe("the page", () => {
     assert.equal(await page.inputValue("#option-lvgl"), "9");
     await page.selectOption("#option-cf", "I4");
     assert.equal(await settled(page), "done");
-    assert.equal(await page.inputValue("#options"), "-b --lvgl 9 --cf I4");
+    assert.equal(await page.inputValue("#options"), "-b --lvgl 9 --cf I4 --dither atkinson");
     await page.selectOption("#preset", { label: "LVGL 8 lv_img_set_src (C file)" });
     assert.equal(await settled(page), "done");
     assert.equal(await page.getAttribute("#download", "download"), "gradient.c");
     assert.equal(await page.textContent("#cmake"),
-                 "kestrin_add_lvgl_image(TARGET firmware NAME gradient SOURCES gradient.bmp VERSION 8)");
+                 "kestrin_add_lvgl_image(TARGET firmware NAME gradient SOURCES gradient.bmp VERSION 8 OPTIONS --dither atkinson)");
     await setOptions(page, "-f mono1 --style xbm");
 
     // The options, not the pictures, are there on the next visit.
@@ -351,7 +356,7 @@ describe("the page", () => {
       await page.check("#show-original");
       await page.screenshot({ path: screenshot, fullPage: true });
     }
-    const own = new Set(["index.html", "style.css", "app.js", "kestrin-module.js"].map((n) => origin + "/" + n));
+    const own = new Set(["index.html", "style.css", "app.js", "worker.js", "kestrin-module.js"].map((n) => origin + "/" + n));
     own.add(origin + "/");
     const foreign = page.requests.filter((url) => !own.has(url) && !url.startsWith("blob:" + origin + "/"));
     assert.deepEqual(foreign, []);
