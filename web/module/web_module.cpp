@@ -7,6 +7,7 @@
 #include <emscripten.h>
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,6 +124,9 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* kestrin_web_thumbnail(const char* path
     const int left = (width - shownWidth) / 2;
     const int top = (height - shownHeight) / 2;
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    // The program gives its files the mode that the umask leaves, which
+    // emscripten's stub makes none at all.
+    chmod(pixels, 0644);
     std::FILE* file = std::fopen(pixels, "rb");
     if (file == nullptr) {
         return nullptr;
