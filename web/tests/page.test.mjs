@@ -356,6 +356,7 @@ describe("the page", () => {
     assert.deepEqual(preview, ["0,0,0", "255,255,255"]);
     if (screenshot) {
       await page.check("#show-original");
+      await settled(page);
       await page.screenshot({ path: screenshot, fullPage: true });
     }
     const own = new Set(["index.html", "style.css", "app.js", "worker.js", "kestrin-module.js"].map((n) => origin + "/" + n));
