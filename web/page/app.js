@@ -854,9 +854,11 @@
     $("summary").textContent = "";
     $("command").textContent = "";
     $("cmake").textContent = "";
-    for (const url of downloadUrls) {
-      URL.revokeObjectURL(url);
-    }
+    // A download that a click has started reads its blob after the click
+    // returns: a URL revoked at once (the next change comes right after the
+    // click) can leave the browser nothing to save.
+    const old = downloadUrls;
+    setTimeout(() => old.forEach((url) => URL.revokeObjectURL(url)), 60000);
     downloadUrls = [];
     const download = $("download");
     download.removeAttribute("href");
