@@ -178,6 +178,9 @@ describe("the page", () => {
     assert.deepEqual(await page.$$eval("#errors li", (items) => items.map((i) => i.textContent)), lines);
     const got = await download(page);
     assert.ok(withoutCreated(got.bytes).equals(withoutCreated(expected.bytes)));
+    // A refused picture gets no thumbnail: nothing of it is decoded.
+    assert.deepEqual(await page.$$eval("#picture-list canvas", (items) => items.map((c) => c.width > 1)),
+                     [true, false, false]);
     // beside the picture, too
     assert.match(await page.textContent("#picture-list"), new RegExp(lines[0].split(": ").slice(1).join(": ").replace(/[.*+?^${}()|[\]\\]/g, "\\$&")));
 
