@@ -264,23 +264,26 @@
   }
 
   // The help on one line, and what each value of a list stands for (the
-  // help's indented lines, "rgb888    3 bytes: ...").
+  // help's lines "rgb888    3 bytes: ...", "indexN    N = 1, 2, 4 or 8 bits:
+  // ...", each with the lines under it).
   function helpOf(entry) {
     const values = new Map();
     const lines = [];
+    let last = null;
     for (const line of entry.help.split("\n")) {
       const item = /^(\S+)\s{2,}(.*)$/.exec(line);
-      if (item && entry.choices.includes(item[1])) {
-        values.set(item[1], item[2]);
-      } else if (values.size && /^\s*\S/.test(line) && lines.length && !item && /^[a-z(]/.test(line) &&
-                 !line.includes(":")) {
-        const last = [...values.keys()].pop();
-        values.set(last, values.get(last) + " " + line.trim());
+      const pattern = item && new RegExp("^" + item[1].replace(/[.*+?^${}()|[\]\\]/g, "\\$&").replace(/N$/, "\\d+") + "$");
+      const names = item ? entry.choices.filter((choice) => pattern.test(choice)) : [];
+      if (names.length) {
+        names.forEach((name) => values.set(name, item[2]));
+        last = names;
+      } else if (last) {
+        last.forEach((name) => values.set(name, values.get(name) + " " + line.trim()));
       } else {
         lines.push(line.trim());
       }
     }
-    let text = lines.join(" ").replace(/,? [A-Z]+ one of:$/, "");
+    const text = lines.join(" ").replace(/,? [A-Z]+ one of:$/, "");
     return { text, values };
   }
 

@@ -29,6 +29,8 @@ const chromiumArgs = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-f
 
 let browser;
 let server;
+// What the page asked the server for that is not there (a favicon, say).
+const missing = [];
 let origin;
 
 before(async () => {
@@ -37,6 +39,7 @@ before(async () => {
   server = createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname).slice(1) || "index.html";
     if (!readdirSync(site).includes(name)) {
+      missing.push(name);
       response.writeHead(404).end();
       return;
     }
@@ -366,6 +369,7 @@ describe("the page", () => {
     own.add(origin + "/");
     const foreign = page.requests.filter((url) => !own.has(url) && !url.startsWith("blob:" + origin + "/"));
     assert.deepEqual(foreign, []);
+    assert.deepEqual(missing, []);
   });
 
   test("kestrin-convert.html works opened from disk, with the browser's local time", async () => {
