@@ -964,8 +964,11 @@
     const wantsPreview = wantsPreviewFor(given);
     const eachAlone = eachAloneFor(values);
     const picture = pictures[selected];
+    changedAt = performance.now();
+    progressStep = "converting";
     queueConversion({
       type: "convert",
+      mine,
       // Made when the worker takes it, once the pictures' sizes are known.
       build: () => {
         if (mine !== generation) {
@@ -984,24 +987,30 @@
       progress: (step) => showProgress(mine, step),
       done: (answer) => showAnswer(mine, answer, { words, given, eachAlone }),
     });
-    setTimeout(() => showProgress(mine, null), SLOW_MS);
+    showProgress(mine, null);
   }
 
   let progressStep = "";
+  let changedAt = 0;
+  // After half a second from the change: what the worker is at, and for
+  // how long, with the Cancel button.
   function showProgress(mine, step) {
-    if (mine !== generation || result.dataset.state !== "busy" || !running || running.type !== "convert") {
+    if (mine !== generation || result.dataset.state !== "busy") {
       return;
     }
     if (step) {
       progressStep = step;
     }
-    if (performance.now() - running.started < SLOW_MS - 1) {
+    clearTimeout(showProgress.timer);
+    const waited = performance.now() - changedAt;
+    if (waited < SLOW_MS) {
+      showProgress.timer = setTimeout(() => showProgress(mine, null), SLOW_MS - waited);
       return;
     }
-    const seconds = ((performance.now() - running.started) / 1000).toFixed(0);
-    $("progress-text").textContent = "Converting (" + progressStep + ", " + seconds + " s)…";
+    const ours = running && running.type === "convert" && running.mine === mine;
+    $("progress-text").textContent = "Converting (" + (ours ? progressStep : "reading the pictures") + ", " +
+        (waited / 1000).toFixed(0) + " s)…";
     $("progress").hidden = false;
-    clearTimeout(showProgress.timer);
     showProgress.timer = setTimeout(() => showProgress(mine, null), 1000);
   }
 

@@ -157,7 +157,7 @@ function thumbnail(request) {
   return { thumbnail: result, report };
 }
 
-const ready = loadModule().then(() => {
+let ready = loadModule().then(() => {
   postMessage({ type: "ready", options: module.UTF8ToString(module._kestrin_web_options()) });
 }, (error) => postMessage({ type: "failed", message: String(error && error.message || error) }));
 
@@ -173,7 +173,7 @@ onmessage = async (event) => {
     // request gets a new one.
     module = null;
     postMessage({ type: "stopped", id: request.id, message: String(error && error.message || error) });
-    await loadModule();
+    ready = loadModule();
     return;
   }
   const transfer = [];
