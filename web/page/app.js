@@ -1083,6 +1083,8 @@
     const first = outputs[0];
     const binary = /\.(dat|bin)$/.test(first.name);
     $("output").textContent = binary ? "" : new TextDecoder().decode(first.bytes);
+    // Every file goes as bytes: typed text/plain, chromium dropped the first
+    // click's download of an LVGL 8 C file after a .bin one, every time.
     const link = (a, output) => {
       const url = URL.createObjectURL(new Blob([output.bytes], { type: "application/octet-stream" }));
       downloadUrls.push(url);
