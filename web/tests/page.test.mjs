@@ -527,6 +527,11 @@ describe("the page for people", () => {
       assert.ok(readFileSync(await file.path()).equals(expected.bytes), name);
     }
     assert.match(await page.textContent("#usage"), /lv_image_set_src\(img, "S:kestrin-logo\.bin"\)/);
+    // A size typed in stands for the display.
+    await page.selectOption("#display", "other");
+    await page.fill("#display-size", "96x48");
+    await settled(page);
+    assert.match(await page.inputValue("#options"), /--resize 96x48/);
     // Copy says that it copied.
     await page.selectOption("#preset", { label: "Adafruit GFX drawBitmap (mono1)" });
     await settled(page);
