@@ -102,6 +102,7 @@ using V = OptionValue;
 const std::vector<OptionRow> kRows = {
     // Output
     {.Long = "binary",
+     .Label = "Raw file",
      .Short = 'b',
      .Group = G::Output,
      .Help = "raw binary output (.dat)",
@@ -111,6 +112,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "header",
+     .Label = "C header",
      .Short = 'H',
      .Group = G::Output,
      .Help = "C header output (.h) [default]",
@@ -121,6 +123,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "output",
+     .Label = "Output file",
      .Short = 'o',
      .Argument = "FILE",
      .Group = G::Output,
@@ -136,6 +139,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "array-name",
+     .Label = "Array name",
      .Short = 'n',
      .Argument = "NAME",
      .Group = G::Output,
@@ -154,6 +158,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "style",
+     .Label = "Code style",
      .Argument = "STYLE",
      .Group = G::Output,
      .Help = "the header's code: arduino [default], c, each or xbm",
@@ -168,6 +173,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "words",
+     .Label = "16-bit words",
      .Group = G::Output,
      .Help = "--style c or each with rgb565: uint16_t elements",
      .Set =
@@ -178,18 +184,21 @@ const std::vector<OptionRow> kRows = {
 
     // Pixels
     {.Long = "mono",
+     .Label = "Grey bytes",
      .Short = 'm',
      .Group = G::Pixels,
      .Help = "one grey byte per pixel (--format grey8)",
      .SameAs = "format",
      .SameAsValue = "grey8"},
     {.Long = "color",
+     .Label = "Colour bytes",
      .Short = 'c',
      .Group = G::Pixels,
      .Help = "R, G, B bytes per pixel (--format rgb888) [default]",
      .SameAs = "format",
      .SameAsValue = "rgb888"},
     {.Long = "format",
+     .Label = "Pixel format",
      .Short = 'f',
      .Argument = "FORMAT",
      .Group = G::Pixels,
@@ -220,6 +229,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "invert",
+     .Label = "Invert",
      .Group = G::Pixels,
      .Help = "mono1, grey2, grey4: every stored level flipped",
      .Set =
@@ -228,6 +238,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "bit-order",
+     .Label = "Bit order",
      .Argument = "ORDER",
      .Group = G::Pixels,
      .Help = "mono1, grey2, grey4, alpha1, index1/2/4: msb (leftmost pixel highest)\n"
@@ -243,6 +254,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "pages",
+     .Label = "Vertical pages",
      .Group = G::Pixels,
      .Help = "mono1, alpha1: vertical pages of 8 rows (SSD1306 buffers),\n"
              "lsb first unless --bit-order says msb",
@@ -252,6 +264,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "palette",
+     .Label = "Palette entries",
      .Argument = "FORMAT",
      .Group = G::Pixels,
      .Help = "indexN: rgb565 [default] or rgb888 entries",
@@ -268,6 +281,7 @@ const std::vector<OptionRow> kRows = {
 
     // LVGL images: taken as given, resolved once every option is read.
     {.Long = "lvgl",
+     .Label = "LVGL version",
      .Argument = "VERSION",
      .Group = G::LvglImages,
      .Help = "9 or 8: a C file of LVGL image descriptors (.c), or with -b\n"
@@ -280,6 +294,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "cf",
+     .Label = "LVGL colour format",
      .Argument = "NAME",
      .Group = G::LvglImages,
      .Help = "LVGL's colour format, as LVGL names it: RGB565, RGB565_SWAPPED,\n"
@@ -314,6 +329,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "stride-align",
+     .Label = "Row alignment",
      .Argument = "N",
      .Group = G::LvglImages,
      .Help = "LVGL 9: each row's bytes a multiple of N (1 to 64) [1]",
@@ -328,6 +344,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "compress",
+     .Label = "Compression",
      .Argument = "METHOD",
      .Group = G::LvglImages,
      .Help = "LVGL 9: none [default], rle or lz4",
@@ -340,6 +357,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "color-depth",
+     .Label = "LVGL colour depth",
      .Argument = "D",
      .Group = G::LvglImages,
      .Help = "LVGL 8 .bin: LV_COLOR_DEPTH 8, 16 [default], 16swap or 32",
@@ -354,6 +372,7 @@ const std::vector<OptionRow> kRows = {
 
     // Pictures
     {.Long = "background",
+     .Label = "Background colour",
      .Argument = "RRGGBB",
      .Group = G::Pictures,
      .Help = "the colour under transparent pixels [000000]",
@@ -371,6 +390,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "frames",
+     .Label = "GIF frames",
      .Argument = "WHICH",
      .Group = G::Pictures,
      .Help = "first [default] or all frames of an animated GIF",
@@ -385,6 +405,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "rotate",
+     .Label = "Rotation",
      .Argument = "DEGREES",
      .Group = G::Pictures,
      .Help = "90, 180 or 270, clockwise",
@@ -397,6 +418,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "flip",
+     .Label = "Mirror",
      .Argument = "AXIS",
      .Group = G::Pictures,
      .Help = "h (left to right) or v (top to bottom); both may be given",
@@ -408,6 +430,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "resize",
+     .Label = "Size",
      .Argument = "SIZE",
      .Group = G::Pictures,
      .Help = "WxH, Wx or xH (1 to 16384); a missing side keeps the aspect",
@@ -420,6 +443,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "fit",
+     .Label = "Fitting",
      .Argument = "FIT",
      .Group = G::Pictures,
      .Help = "with WxH: contain [default], cover or stretch",
@@ -434,6 +458,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "filter",
+     .Label = "Scaling filter",
      .Argument = "FILTER",
      .Group = G::Pictures,
      .Help = "box [default] or nearest",
@@ -448,6 +473,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "threshold",
+     .Label = "Threshold",
      .Argument = "T",
      .Group = G::Pictures,
      .Help = "mono1: the bit is set where grey >= T (0 to 255) [128]",
@@ -462,6 +488,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "dither",
+     .Label = "Dithering",
      .Argument = "METHOD",
      .Group = G::Pictures,
      .Help = "none [default], floyd-steinberg, atkinson, bayer4 or bayer8\n"
@@ -477,6 +504,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "preview",
+     .Label = "Preview file",
      .Argument = "FILE.png",
      .Group = G::Pictures,
      .Help = "also write a PNG of what the display will show (not an input\n"
@@ -491,6 +519,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "preview-scale",
+     .Label = "Preview scale",
      .Argument = "K",
      .Group = G::Pictures,
      .Help = "each pixel of the preview as a KxK block (1 to 16) [1]",
@@ -507,6 +536,7 @@ const std::vector<OptionRow> kRows = {
 
     // Inputs and run
     {.Long = "files-from",
+     .Label = "File list",
      .Argument = "LIST",
      .Group = G::InputsAndRun,
      .Help = "more input paths from LIST, one per line (blank lines\n"
@@ -518,6 +548,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "keep-going",
+     .Label = "Keep going",
      .Short = 'k',
      .Group = G::InputsAndRun,
      .Help = "keep the output when some inputs were rejected (not\n"
@@ -528,6 +559,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "dry-run",
+     .Label = "Dry run",
      .Group = G::InputsAndRun,
      .Help = "decode and fit every picture, tell what would be written,\n"
              "write nothing",
@@ -537,6 +569,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "quiet",
+     .Label = "Quiet",
      .Short = 'q',
      .Group = G::InputsAndRun,
      .Help = "no log lines on stdout",
@@ -546,6 +579,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "help",
+     .Label = "Help",
      .Short = 'h',
      .Group = G::InputsAndRun,
      .Help = "show this help and exit",
@@ -556,6 +590,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "list-options",
+     .Label = "List options",
      .Group = G::InputsAndRun,
      .Help = "describe every option in JSON and exit",
      .Exits = true,
@@ -565,6 +600,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "version",
+     .Label = "Version",
      .Short = 'V',
      .Group = G::InputsAndRun,
      .Help = "show the version and exit",
