@@ -187,7 +187,8 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
     if (format.Cf == LvglCf::TrueColorChromaKeyed) {
         KeyChroma(fitted, run.options.Picture.Background);
     }
-    if (format.Pixel == LvglPixel::BgraPremultiplied) {
+    const bool premultiplied = LvglPremultiplied(lvgl, format);
+    if (premultiplied) {
         picture.Flags = kLvglPremultiplied;
     }
     picture.Name = LvglDescriptorName(run);
@@ -205,6 +206,9 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
     if (format.Pixel == LvglPixel::IndexBits) {
         palette = ChoosePalette(fitted, 1 << format.Bits);
         paletteBytes = LvglPaletteEntries(palette, format.Bits);
+        if (premultiplied) {
+            PremultiplyLvglPalette(paletteBytes);
+        }
     }
     for (const LvglColorDepth depth : depths) {
         const LvglPixel pixel = PixelAt(format, depth);
@@ -223,6 +227,10 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
         std::copy(paletteBytes.begin(), paletteBytes.end(), layout.Bytes.begin());
         PackLvglPixels(pixel, format.Bits, run.pixels, fitted.Width, fitted.Height, stride,
                        layout.Bytes.data() + paletteBytes.size());
+        if (premultiplied) {
+            PremultiplyLvglPixels(pixel, fitted.Width, fitted.Height, stride,
+                                  layout.Bytes.data() + paletteBytes.size());
+        }
         layout.Lines = LvglLinesOf(pixel, format.Bits, stride, fitted.Height);
         picture.Layouts.push_back(std::move(layout));
         if (run.options.RgbaBitmapWritten && (depth == shownDepth || depths.size() == 1)) {

@@ -63,6 +63,9 @@ struct Picture {
     PictureBytes Rgba;
     // Whether the source format carried alpha; pictures without it are opaque.
     bool HasAlpha = false;
+    // A frame of an animation: how long it shows, in milliseconds; 0 when
+    // the file does not say or the picture is no frame.
+    std::int32_t DelayMs = 0;
 
     std::int64_t PixelCount() const { return std::int64_t{Width} * Height; }
     std::uint8_t* Row(std::int32_t y) { return Rgba.data() + std::size_t(y) * Width * 4; }

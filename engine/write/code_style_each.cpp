@@ -18,6 +18,9 @@ std::vector<std::string> ArrayNames(const CollectedHeader& header) {
     const std::string& name = header.ArrayName;
     std::set<std::string> taken = {name + "_COUNT", name + "_width", name + "_height",
                                    name + "_size", name + "_palette"};
+    if (header.Delays) {
+        taken.insert(name + "_delays");
+    }
     // An index format's picture has a second array, its name + _palette.
     const bool palettes = IndexBits(header.Format) > 0;
     const auto isTaken = [&](const std::string& candidate) {

@@ -74,7 +74,8 @@ void WritePaletteLines(OutputFile& output, const CollectedHeader& header,
                        const CollectedBitmap& bitmap);
 
 // The tables of every picture's width and height, or of every file's size
-// for the file format, each of NAME_COUNT elements.
+// for the file format, each of NAME_COUNT elements; with every frame of
+// animations asked for, the table of how long each one shows (ms).
 void WriteSizeTables(OutputFile& output, const std::string& name, const CollectedHeader& header);
 
 }  // namespace kestrin

@@ -44,8 +44,9 @@ expect() {
 
 expect "kestrin-convert --" --binary --header --output --array-name --style --words --mono \
     --color --format --invert --bit-order --pages --palette --background --frames --rotate --flip \
-    --resize --fit --filter --gamma-resize --threshold --dither --preview --preview-scale --lvgl --cf \
-    --stride-align --compress --color-depth --files-from --keep-going --dry-run --quiet --help \
+    --resize --fit --filter --gamma-resize --threshold --dither --preview --preview-scale --lvgl \
+    --cf --premultiply --stride-align --compress --color-depth --files-from --keep-going --dry-run \
+    --quiet --help \
     --list-options --version
 expect "kestrin-convert --fi" --files-from --filter --fit
 expect "kestrin-convert --d" --dither --dry-run
