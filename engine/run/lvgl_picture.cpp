@@ -64,7 +64,11 @@ void IndexIntoStore(RunState& run, const Picture& fitted, const Palette& palette
     const std::int32_t width = fitted.Width;
     const std::int32_t height = fitted.Height;
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(fitted.PixelCount()));
-    IndexPixels(fitted, palette, run.options.Picture.DitherMethod, indices.data());
+    if (run.options.Picture.PaletteColours.empty()) {
+        IndexPixels(fitted, palette, run.options.Picture.DitherMethod, indices.data());
+    } else {
+        IndexPixelsInGiven(fitted, palette, run.options.Picture.DitherMethod, indices.data());
+    }
     run.pixels.Reserve(fitted.PixelCount());
     for (std::int32_t y = 0; y < height; ++y) {
         EncodedPixel* out = run.pixels.Span(std::int64_t{height - 1 - y} * width + 1, width);
@@ -203,7 +207,11 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
     Palette palette;
     std::vector<std::uint8_t> paletteBytes;
     if (format.Pixel == LvglPixel::IndexBits) {
-        palette = ChoosePalette(fitted, 1 << format.Bits);
+        // The user's colours are opaque, so the picture is laid over the
+        // background before it is indexed; the entries past them stay 0.
+        palette = run.options.Picture.PaletteColours.empty()
+                      ? ChoosePalette(fitted, 1 << format.Bits)
+                      : GivenPalette(run.options.Picture.PaletteColours);
         paletteBytes = LvglPaletteEntries(palette, format.Bits);
     }
     for (const LvglColorDepth depth : depths) {

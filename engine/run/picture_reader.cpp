@@ -103,7 +103,8 @@ std::string FittedSizeRefusal(const RunState& run, std::int64_t width, std::int6
 
 bool LaysOverBackgroundFirst(const RunState& run) {
     const LvglOptions& lvgl = run.options.Lvgl;
-    return lvgl.Version == 0 || LvglLaysOverBackgroundFirst(lvgl);
+    return lvgl.Version == 0 || LvglLaysOverBackgroundFirst(lvgl) ||
+           !run.options.Picture.PaletteColours.empty();
 }
 
 // The fitted picture's way on: quantised or indexed into the pixel store
@@ -132,7 +133,7 @@ void WriteFitted(RunState& run, Picture& fitted, bool lastBitmap) {
         }
         WriteBitmapComment(run);
     }
-    if (IndexBits(run.Format) > 0) {
+    if (IndexBits(run.Format) > 0 || IsPanel(run.Format)) {
         IndexInto(fitted, run.Format, options, run.PicturePalette, run.pixels);
     } else {
         QuantiseInto(fitted, run.Format, options, run.pixels);
@@ -235,8 +236,8 @@ const PictureDecoder* PictureDecoderFor(RunState& run) {
     const std::span<const std::uint8_t> head(bytes, available);
     const PictureDecoder* decoder = DecoderFor(head, run.options);
     if (decoder == &BitmapDecoder() && !run.options.Picture.ChangesPixels() &&
-        !ReadsAlpha(run.Format) && IndexBits(run.Format) == 0 && run.options.Lvgl.Version == 0 &&
-        IsPlainBitmap(head, input.KnownSize())) {
+        !ReadsAlpha(run.Format) && IndexBits(run.Format) == 0 && !IsPanel(run.Format) &&
+        run.options.Lvgl.Version == 0 && IsPlainBitmap(head, input.KnownSize())) {
         return nullptr;
     }
     return decoder;
