@@ -296,8 +296,9 @@ const std::vector<OptionRow> kRows = {
     {.Long = "palette-colors",
      .Argument = "LIST",
      .Group = G::Pixels,
-     .Help = "indexN, LVGL 9's I1-I8: the palette's first entries, RRGGBB,RRGGBB,...\n"
-             "(2 to 2^N colours), the only ones chosen; the other entries 0",
+     .Help = "indexN, LVGL 9's I1-I8: the palette's first entries,\n"
+             "RRGGBB,RRGGBB,... (2 to 2^N colours), the only ones\n"
+             "chosen; the other entries 0",
      .Kind = K::Text,
      .Set =
          [](P& p, const V& v) {
@@ -497,7 +498,7 @@ const std::vector<OptionRow> kRows = {
      .Argument = "METHOD",
      .Group = G::Pictures,
      .Help = "none [default], floyd-steinberg, atkinson, bayer4 or bayer8\n"
-             "(mono1, grey2, grey4, rgb565, rgb565le, rgb332, indexN;\n"
+             "(mono1, grey2, grey4, rgb565, rgb565le, rgb332, indexN, --panel;\n"
              "LVGL's RGB565, RGB332 and palette formats)",
      .Kind = K::Choice,
      .Choices = NamesOf(kDithers),
