@@ -80,6 +80,12 @@ def cases9():
     cases.append(("row", "ARGB8888", {}, "c"))
     cases.append(("row", "RGB565", {"compress": "rle"}, "bin"))
     cases.append(("photo", "I4", {}, "bin"))
+    # The user's colours, opaque, the rest of the palette transparent black.
+    cases.append(("photo", "I4", {"palette_colors": [(0, 0, 0), (255, 255, 255), (255, 0, 0),
+                                                     (0, 0, 255)], "dither": "floyd-steinberg"},
+                  "c"))
+    cases.append(("alpha", "I2", {"palette_colors": [(0, 0, 0), (255, 255, 255), (255, 255, 0)],
+                                  "background": (40, 90, 200)}, "bin"))
     return [(f"v9 {cf} {picture} {opts} from {src}", picture, cf, opts, src)
             for picture, cf, opts, src in cases]
 
@@ -125,7 +131,8 @@ class ModelFiles:
     def v9(self, name, picture, cf, opts, where):
         rows = model.PICTURES[picture]
         (cfv, flags, w, h, stride), data = model.image9(
-            rows, cf, opts.get("align", 1), opts.get("background", (0, 0, 0)))
+            rows, cf, opts.get("align", 1), opts.get("background", (0, 0, 0)),
+            opts.get("dither", "none"), given=opts.get("palette_colors"))
         if data is None:
             return None
         if opts.get("compress"):
