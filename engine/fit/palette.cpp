@@ -576,6 +576,24 @@ void IndexDiffusedPlain(const Picture& picture, const Palette& palette, CachedNe
 
 }  // namespace
 
+bool HasOwnPalette(const Picture& picture, int size) {
+    const Picture::FilePalette& own = picture.OwnPalette;
+    return !own.Entries.empty() && own.Entries.size() <= std::size_t(std::clamp(size, 1, 256)) &&
+           own.Indices.size() == std::size_t(picture.PixelCount());
+}
+
+Palette OwnPaletteOf(const Picture& picture) {
+    Palette palette;
+    for (const PaletteEntry& entry : picture.OwnPalette.Entries) {
+        if (palette.Size == 256) {
+            break;
+        }
+        palette.Entries[std::size_t(palette.Size++)] = entry;
+    }
+    palette.Exact = true;
+    return palette;
+}
+
 Palette GivenPalette(const std::vector<std::uint32_t>& colours) {
     Palette palette;
     for (const std::uint32_t colour : colours) {

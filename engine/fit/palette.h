@@ -29,6 +29,12 @@ Palette ChoosePalette(const Picture& picture, int size);
 void IndexPixels(const Picture& picture, const Palette& palette, Dither method,
                  std::uint8_t* indices);
 
+// Whether the picture carries its file's own palette of at most `size`
+// entries with an index for every pixel, which then go through unchanged.
+bool HasOwnPalette(const Picture& picture, int size);
+// That palette, exact: each pixel's index is its own.
+Palette OwnPaletteOf(const Picture& picture);
+
 // A palette that is given, not chosen: the colours (0xRRGGBB, at most 256)
 // as opaque entries in their order, the entries past them 0.
 Palette GivenPalette(const std::vector<std::uint32_t>& colours);

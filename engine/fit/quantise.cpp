@@ -122,7 +122,13 @@ void IndexInto(const Picture& picture, PixelFormat format, const PictureOptions&
         opaque.Rgba[i] = 255;
     }
     std::vector<std::uint8_t> indices(std::size_t(opaque.PixelCount()));
-    if (IsPanel(format) || !options.PaletteColours.empty()) {
+    if (!IsPanel(format) && options.PaletteColours.empty() &&
+        HasOwnPalette(picture, 1 << IndexBits(format))) {
+        // The file's palette as it is: its entries keep their colours (a
+        // display without alpha shows them so), and each pixel its index.
+        palette = OwnPaletteOf(picture);
+        indices = picture.OwnPalette.Indices;
+    } else if (IsPanel(format) || !options.PaletteColours.empty()) {
         palette = GivenPalette(IsPanel(format) ? PanelInks(format) : options.PaletteColours);
         IndexPixelsInGiven(opaque, palette, options.DitherMethod, indices.data());
     } else {

@@ -101,6 +101,19 @@ std::string FittedSizeRefusal(const RunState& run, std::int64_t width, std::int6
     return refusal;
 }
 
+// Whether a palette file's own palette and indices may go through as they
+// are: into an index format or LVGL palette, the pixels kept in their
+// places (no --rotate, --flip or --resize) and no colours given. The other
+// pictures, and these with those options, are quantised as any picture is.
+bool KeepsFilePalette(const RunState& run) {
+    const PictureOptions& options = run.options.Picture;
+    if (options.ChangesGeometry() || !options.PaletteColours.empty()) {
+        return false;
+    }
+    return run.options.Lvgl.Version != 0 ? LvglPaletteBits(run.options.Lvgl) > 0
+                                         : IndexBits(run.Format) > 0;
+}
+
 bool LaysOverBackgroundFirst(const RunState& run) {
     const LvglOptions& lvgl = run.options.Lvgl;
     return lvgl.Version == 0 || LvglLaysOverBackgroundFirst(lvgl) ||
@@ -253,7 +266,9 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
         rows.Write(lastInput);
         return;
     }
-    if (decoder.DecodesRows() && !(run.options.Picture.AllFrames && decoder.HasFrames())) {
+    const bool keepPalette = decoder.KeepsPalettes() && KeepsFilePalette(run);
+    if (decoder.DecodesRows() && !(run.options.Picture.AllFrames && decoder.HasFrames()) &&
+        !keepPalette) {
         FittingRows rows(run);
         if (const std::string refusal = decoder.DecodeRows(run.input, rows); !refusal.empty()) {
             RejectDecoded(run, refusal);
@@ -269,6 +284,7 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
     }
     DecodeRequest request;
     request.AllFrames = run.options.Picture.AllFrames;
+    request.KeepPalette = keepPalette;
     std::string description;
     // Only the frames of an animation are named by number; a still picture
     // keeps its name.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/native_file.h"
+#include "state/palette.h"
 
 namespace kestrin {
 
@@ -63,6 +64,15 @@ struct Picture {
     PictureBytes Rgba;
     // Whether the source format carried alpha; pictures without it are opaque.
     bool HasAlpha = false;
+    // The file's own palette, where it has one and the run asked for it
+    // (DecodeRequest::KeepPalette): every entry in the file's order, alpha
+    // from its transparency (255 past it), and each pixel's index, one byte
+    // a pixel, top row first. Empty otherwise, and once the pixels change
+    // place.
+    struct FilePalette {
+        std::vector<PaletteEntry> Entries;
+        std::vector<std::uint8_t> Indices;
+    } OwnPalette;
 
     std::int64_t PixelCount() const { return std::int64_t{Width} * Height; }
     std::uint8_t* Row(std::int32_t y) { return Rgba.data() + std::size_t(y) * Width * 4; }
