@@ -347,8 +347,8 @@ std::string CombinationError(CommandLine& line, const Given& given) {
         return "--threshold needs --format mono1";
     }
     if (picture.DitherMethod != Dither::None && !traits.Dithers) {
-        return "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332 or an index "
-               "format";
+        return "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332, an index "
+               "format or a --panel";
     }
     if (layout.OrderGiven && !traits.HasBitOrder) {
         return "--bit-order needs --format mono1, grey2, grey4, alpha1, index1, index2 or index4";

@@ -47,7 +47,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
         const std::string name(PixelFormatName(static_cast<PixelFormat>(i)));
         if (!name.empty()) {
             // The panels are formats of their own option.
-            const std::string option = IsPanel(static_cast<PixelFormat>(i)) ? "--panel" : "--format";
+            const std::string option =
+                IsPanel(static_cast<PixelFormat>(i)) ? "--panel" : "--format";
             add("format-" + name, {option, name}, {rgba});
             add("format-" + name + "-binary", {"--binary", option, name}, {bmp32});
         }
@@ -56,11 +57,12 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
         add(std::string("palette-") + index,
             {"--format", index, "--palette", "rgb888", "--dither", "floyd-steinberg"}, {palette});
     }
-    add("panel-bwr-each-dither", {"--panel", "bwr", "--style", "each", "--dither", "floyd-steinberg"},
-        {jpeg, rgba});
+    add("panel-bwr-each-dither",
+        {"--panel", "bwr", "--style", "each", "--dither", "floyd-steinberg"}, {jpeg, rgba});
     add("panel-bwy-c", {"--panel", "bwy", "--style", "c", "--resize", "13x"}, {jpeg, palette});
-    add("panel-acep7-display", {"--panel", "acep7", "--resize", "800x480", "--dither", "atkinson",
-                                "--binary", "--preview", "preview.png"},
+    add("panel-acep7-display",
+        {"--panel", "acep7", "--resize", "800x480", "--dither", "atkinson", "--binary", "--preview",
+         "preview.png"},
         {jpeg});
     add("panel-spectra6-bayer", {"--panel", "spectra6", "--dither", "bayer4", "--style", "each"},
         {gif});
@@ -72,8 +74,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
         {jpeg});
     add("palette-colors-lvgl9-i2",
         {"--lvgl", "9", "--cf", "I2", "--palette-colors", "000000,FFFFFF,FF0000"}, {rgba});
-    add("palette-colors-too-many", {"--format", "index1", "--palette-colors", "000000,111111,222222"},
-        {rgba});
+    add("palette-colors-too-many",
+        {"--format", "index1", "--palette-colors", "000000,111111,222222"}, {rgba});
     for (const char* index : {"index1", "index2", "index4", "index8"}) {
         add(std::string("palette-png-kept-") + index, {"--format", index, "--style", "each"},
             {palette});

@@ -68,8 +68,8 @@ TEST(KestrinConvertDither, EachDitherAgainstAGivenPaletteGivesItsExpectedFile) {
         for (const auto& run : runs) {
             const std::string name = std::string(method) + "_" + run[0];
             SCOPED_TRACE(name);
-            std::vector<std::string> arguments = {"-q", "-b", "--dither", method, "-o",
-                                                  name + ".dat"};
+            std::vector<std::string> arguments = {"-q",   "-b", "--dither",
+                                                  method, "-o", name + ".dat"};
             arguments.insert(arguments.end(), run.begin() + 1, run.end());
             arguments.push_back(data + "picture37x23.bmp");
             const Outcome outcome = RunConvert(folder, arguments);
