@@ -75,9 +75,32 @@ const std::vector<InputReport>& LastRunReports() {
 
 }  // namespace cli
 
+std::string OneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            line += c;
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else {
+            constexpr char kHex[] = "0123456789abcdef";
+            line += "\\x";
+            line += kHex[byte >> 4];
+            line += kHex[byte & 0xf];
+        }
+    }
+    return line;
+}
+
 void PrintError(const std::string& text) {
     std::fflush(stdout);
-    std::fprintf(stderr, "kestrin-convert: %s\n", text.c_str());
+    std::fprintf(stderr, "kestrin-convert: %s\n", OneLine(text).c_str());
 }
 
 void CliFeedback::AppendLog(const std::string& text) {

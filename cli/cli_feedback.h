@@ -87,7 +87,12 @@ const std::vector<InputReport>& LastRunReports();
 // program's own kProgressAfter.
 std::chrono::steady_clock::duration ProgressAfter(const char* milliseconds);
 
-// Writes "kestrin-convert: " and the text to stderr, after whatever stdout
+// The text with its control characters written as C escapes: a file name or
+// an option's value may hold a newline, and a script that reads stderr takes
+// one line for one message.
+std::string OneLine(const std::string& text);
+
+// Writes "kestrin-convert: " and OneLine(text) to stderr, after whatever stdout
 // still holds, so that the two streams keep their order on one terminal.
 void PrintError(const std::string& text);
 

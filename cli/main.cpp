@@ -50,7 +50,8 @@ constexpr int kExitUsage = 64;
 const std::string kStandardStream = "-";
 
 int UsageError(const std::string& reason) {
-    std::fprintf(stderr, "kestrin-convert: %s\n%s", reason.c_str(), kestrin::cli::kTryHelp);
+    std::fprintf(stderr, "kestrin-convert: %s\n%s", kestrin::OneLine(reason).c_str(),
+                 kestrin::cli::kTryHelp);
     return kExitUsage;
 }
 

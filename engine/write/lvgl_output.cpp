@@ -112,6 +112,7 @@ void WriteLvglFileBytes(RunState& run) {
     picture.Layouts.push_back(std::move(layout));
     run.feedback.AppendLog(kWritingOutputLine);
     ++run.Report.Frames;
+    run.Report.Format = picture.Format->Name;
     run.Report.DataBytes += static_cast<std::int64_t>(WriterOf(run).FileBytes.size());
     WriteLvglPicture(run, picture);
 }

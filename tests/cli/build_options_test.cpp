@@ -652,6 +652,15 @@ TEST(KestrinConvertForBuilds, DryRunTellsWhatARunWouldWrite) {
                      "img/good.c: " + std::to_string(ReadFile(folder / "img/good.c").size()) +
                          " bytes would be written"}));
     fs::remove(folder / "img/good.c");
+    // RAW embeds the file's own bytes: the report names RAW, not the run's
+    // default format.
+    Outcome toldRaw =
+        RunConvert(folder, {"--dry-run", "--lvgl", "9", "--cf", "RAW", "img/good.bmp"});
+    EXPECT_EQ(toldRaw.status, 0);
+    const std::string rawBytes = std::to_string(ReadFile(folder / "img/good.bmp").size());
+    EXPECT_EQ(toldRaw.out.substr(0, toldRaw.out.find('\n') + 1),
+              "img/good.bmp: file, " + rawBytes + "x1, 1 frame, converted " + rawBytes +
+                  "x1 RAW, " + rawBytes + " bytes\n");
 
     // A run that would keep nothing, and one that could not make its output.
     Outcome failing = RunConvert(folder, {"--dry-run", "-o", "new.h", "img/bad.bmp"});

@@ -127,6 +127,14 @@ std::vector<CliCase> Cases() {
                 "Input file:good.bmp", "(previous Output file will be appended)"}) +
              ConvertedLines(3, 2) + "Files closed\n",
          "kestrin-convert: missing.bmp: No such file or directory\n"},
+#ifndef _WIN32
+        {"a missing input whose name holds a newline",
+         nullptr,
+         {"-q", "no\nsuch.bmp"},
+         1,
+         "",
+         "kestrin-convert: no\\nsuch.bmp: No such file or directory\n"},
+#endif
         {"a folder as input",
          [](const TempFolder& f) { fs::create_directory(f / "folder.bmp"); },
          {"-q", "folder.bmp"},
@@ -377,6 +385,7 @@ TEST(KestrinConvert, UsageErrorsExplainThemselves) {
         {{"--invert=yes", "a.bmp"}, "option '--invert' takes no argument"},
         {{"--binary=", "a.bmp"}, "option '--binary' takes no argument"},
         {{"--l", "a.bmp"}, "unknown option '--l'; it may be --lvgl, --list-options"},
+        {{"--style", "c\nx\x01", "a.bmp"}, "--style 'c\\nx\\x01': arduino, c, each or xbm"},
     };
     for (const auto& [arguments, reason] : cases) {
         SCOPED_TRACE(reason);

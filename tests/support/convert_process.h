@@ -168,9 +168,20 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
     std::wstring environment = EnvironmentBlock(input.environment);
     PROCESS_INFORMATION process{};
     Outcome outcome;
-    if (::CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                         CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                         folder.Path().wstring().c_str(), &startup, &process)) {
+    // Wine has been seen to fail a start now and then on a loaded machine;
+    // a start that fails again and again is the test's failure, with its code.
+    bool started = false;
+    DWORD startError = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        started = ::CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr,
+                                   TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                   folder.Path().wstring().c_str(), &startup, &process) != 0;
+        if (!started) {
+            startError = ::GetLastError();
+            ::Sleep(200);
+        }
+    }
+    if (started) {
         ::WaitForSingleObject(process.hProcess, INFINITE);
         DWORD status = 0;
         ::GetExitCodeProcess(process.hProcess, &status);
@@ -188,6 +199,9 @@ inline Outcome RunProgram(const std::string& program, const TempFolder& folder,
         std::filesystem::remove(outFile);
     }
     outcome.err = WithNewlines(ReadFile(errFile));
+    if (!started) {
+        outcome.err += "CreateProcessW failed: error " + std::to_string(startError) + "\n";
+    }
     std::filesystem::remove(errFile);
     std::filesystem::remove(inFile);
     return outcome;
