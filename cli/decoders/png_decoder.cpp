@@ -157,10 +157,10 @@ std::string DecodePalette(spng_ctx* context, const spng_ihdr& header, const RowT
     if (error == 0 && own != nullptr) {
         own->Entries.clear();
         for (std::uint32_t i = 0; i < palette.n_entries; ++i) {
-            own->Entries.push_back(
-                {palette.entries[i].red, palette.entries[i].green, palette.entries[i].blue,
-                 i < transparency.n_type3_entries ? transparency.type3_alpha[i]
-                                                  : std::uint8_t{255}});
+            own->Entries.push_back({palette.entries[i].red, palette.entries[i].green,
+                                    palette.entries[i].blue,
+                                    i < transparency.n_type3_entries ? transparency.type3_alpha[i]
+                                                                     : std::uint8_t{255}});
         }
         own->Indices.assign(std::size_t(header.width) * header.height, 0);
     }
