@@ -86,6 +86,9 @@ def cases9():
                   "c"))
     cases.append(("alpha", "I2", {"palette_colors": [(0, 0, 0), (255, 255, 255), (255, 255, 0)],
                                   "background": (40, 90, 200)}, "bin"))
+    # A PNG's own palette, its order and its transparency kept.
+    cases.append(("sixteen", "I4", {"palette_png": True}, "c"))
+    cases.append(("four", "I2", {"palette_png": True}, "bin"))
     return [(f"v9 {cf} {picture} {opts} from {src}", picture, cf, opts, src)
             for picture, cf, opts, src in cases]
 
@@ -217,15 +220,27 @@ class ConvertFiles:
             return False
         return True
 
-    def source(self, picture, where):
-        path = os.path.join(where, picture + ".png")
-        if not os.path.exists(path):
+    def source(self, picture, where, palette_png=False):
+        path = os.path.join(where, picture + (".palette" if palette_png else "") + ".png")
+        if os.path.exists(path):
+            return path
+        if not palette_png:
             with open(path, "wb") as f:
                 f.write(model.png_bytes(model.PICTURES[picture]))
+            return path
+        # A palette file whose entries run in the reverse order of the
+        # colours' first appearance, with transparency: kept as it is.
+        from PIL import Image
+        rows = model.PICTURES[picture]
+        colours = list(dict.fromkeys(p for row in rows for p in row))[::-1]
+        image = Image.new("P", (len(rows[0]), len(rows)))
+        image.putpalette([c for colour in colours for c in colour[:3]])
+        image.putdata([colours.index(p) for row in rows for p in row])
+        image.save(path, transparency=bytes(c[3] for c in colours))
         return path
 
     def v9(self, name, picture, cf, opts, where):
-        src = self.source(picture, where)
+        src = self.source(picture, where, opts.get("palette_png", False))
         base = ["--lvgl", "9", "--cf", cf, "-n", name] + model.arguments(opts)
         c_path, bin_path = (os.path.join(where, name + ext) for ext in (".c", ".bin"))
         preview = os.path.join(where, name + ".png")
