@@ -18,6 +18,9 @@ std::string ResolveLvgl(const LvglArguments& given, const LvglSurroundings& arou
         if (given.ColorDepth) {
             return "--color-depth needs --lvgl 8 and --binary";
         }
+        if (given.Premultiply) {
+            return "--premultiply needs --lvgl 9";
+        }
         return {};
     }
     lvgl.Version = given.Version;
@@ -26,6 +29,9 @@ std::string ResolveLvgl(const LvglArguments& given, const LvglSurroundings& arou
     }
     if (given.Version == 8 && given.Compression) {
         return "--compress needs --lvgl 9";
+    }
+    if (given.Version == 8 && given.Premultiply) {
+        return "--premultiply needs --lvgl 9";
     }
     if (given.ColorDepth && (given.Version != 8 || around.HeaderMode)) {
         return "--color-depth needs --lvgl 8 and --binary";
@@ -44,10 +50,15 @@ std::string ResolveLvgl(const LvglArguments& given, const LvglSurroundings& arou
     lvgl.StrideAlign = given.StrideAlign.value_or(1);
     lvgl.Compression = given.Compression.value_or(LvglCompression::None);
     lvgl.ColorDepth = given.ColorDepth.value_or(LvglColorDepth::Depth16);
+    lvgl.Premultiply = given.Premultiply;
     if (!lvgl.Cf) {
         return {};
     }
     const LvglFormat& format = LvglFormatOf(*lvgl.Cf);
+    if (lvgl.Premultiply && !format.Premultiplies) {
+        return std::string("--premultiply needs a --cf of colour and alpha, ") +
+               LvglPremultipliedCfNames() + ", not " + format.Name;
+    }
     if (format.Pixel == LvglPixel::File) {
         if (around.ChangesPicture) {
             return "--cf RAW and RAW_ALPHA take the files' bytes as they are: no --background, "

@@ -15,6 +15,7 @@ struct LvglArguments {
     std::optional<int> StrideAlign;
     std::optional<LvglCompression> Compression;
     std::optional<LvglColorDepth> ColorDepth;
+    bool Premultiply = false;
 };
 
 // What the other options say beside them.

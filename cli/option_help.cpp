@@ -141,6 +141,7 @@ std::string HelpLines(std::string_view help) {
 std::string JsonObject(const OptionRow& row) {
     const bool number = row.Kind == ArgumentKind::Number;
     std::string json = "{\"long\":" + Json(row.Long);
+    json += ",\"label\":" + Json(row.Label);
     json += ",\"short\":" + Json(row.Short != 0 ? std::string(1, row.Short) : std::string());
     json += ",\"argument\":" + Json(row.Argument != nullptr ? row.Argument : "");
     json += ",\"group\":" + Json(GroupHeading(row.Group));

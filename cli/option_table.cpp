@@ -107,6 +107,7 @@ using V = OptionValue;
 const std::vector<OptionRow> kRows = {
     // Output
     {.Long = "binary",
+     .Label = "Raw file",
      .Short = 'b',
      .Group = G::Output,
      .Help = "raw binary output (.dat)",
@@ -116,6 +117,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "header",
+     .Label = "C header",
      .Short = 'H',
      .Group = G::Output,
      .Help = "C header output (.h) [default]",
@@ -126,6 +128,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "output",
+     .Label = "Output file",
      .Short = 'o',
      .Argument = "FILE",
      .Group = G::Output,
@@ -141,6 +144,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "array-name",
+     .Label = "Array name",
      .Short = 'n',
      .Argument = "NAME",
      .Group = G::Output,
@@ -159,6 +163,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "style",
+     .Label = "Code style",
      .Argument = "STYLE",
      .Group = G::Output,
      .Help = "the header's code: arduino [default], c, each or xbm",
@@ -173,6 +178,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "words",
+     .Label = "16-bit words",
      .Group = G::Output,
      .Help = "--style c or each with rgb565: uint16_t elements",
      .Set =
@@ -183,18 +189,21 @@ const std::vector<OptionRow> kRows = {
 
     // Pixels
     {.Long = "mono",
+     .Label = "Grey bytes",
      .Short = 'm',
      .Group = G::Pixels,
      .Help = "one grey byte per pixel (--format grey8)",
      .SameAs = "format",
      .SameAsValue = "grey8"},
     {.Long = "color",
+     .Label = "Colour bytes",
      .Short = 'c',
      .Group = G::Pixels,
      .Help = "R, G, B bytes per pixel (--format rgb888) [default]",
      .SameAs = "format",
      .SameAsValue = "rgb888"},
     {.Long = "format",
+     .Label = "Pixel format",
      .Short = 'f',
      .Argument = "FORMAT",
      .Group = G::Pixels,
@@ -248,6 +257,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "invert",
+     .Label = "Invert",
      .Group = G::Pixels,
      .Help = "mono1, grey2, grey4: every stored level flipped",
      .Set =
@@ -256,6 +266,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "bit-order",
+     .Label = "Bit order",
      .Argument = "ORDER",
      .Group = G::Pixels,
      .Help = "mono1, grey2, grey4, alpha1, index1/2/4: msb (leftmost pixel highest)\n"
@@ -271,6 +282,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "pages",
+     .Label = "Vertical pages",
      .Group = G::Pixels,
      .Help = "mono1, alpha1: vertical pages of 8 rows (SSD1306 buffers),\n"
              "lsb first unless --bit-order says msb",
@@ -280,6 +292,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "palette",
+     .Label = "Palette entries",
      .Argument = "FORMAT",
      .Group = G::Pixels,
      .Help = "indexN: rgb565 [default] or rgb888 entries",
@@ -314,6 +327,7 @@ const std::vector<OptionRow> kRows = {
 
     // LVGL images: taken as given, resolved once every option is read.
     {.Long = "lvgl",
+     .Label = "LVGL version",
      .Argument = "VERSION",
      .Group = G::LvglImages,
      .Help = "9 or 8: a C file of LVGL image descriptors (.c), or with -b\n"
@@ -326,14 +340,17 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "cf",
+     .Label = "LVGL colour format",
      .Argument = "NAME",
      .Group = G::LvglImages,
      .Help = "LVGL's colour format, as LVGL names it: RGB565, RGB565_SWAPPED,\n"
-             "RGB565A8, RGB888, ARGB8888, XRGB8888, ARGB8888_PREMULTIPLIED,\n"
-             "AL88, L8, A1-A8, I1-I8, RAW, RAW_ALPHA (9); TRUE_COLOR,\n"
-             "TRUE_COLOR_ALPHA, TRUE_COLOR_CHROMA_KEYED, INDEXED_1BIT-8BIT,\n"
-             "ALPHA_1BIT-8BIT, RAW, RAW_ALPHA (8) [RGB565 or TRUE_COLOR\n"
-             "where every pixel is opaque, else ARGB8888 or TRUE_COLOR_ALPHA]",
+             "RGB565A8, ARGB8565 (for GPU renderers: LVGL 9.5's software\n"
+             "renderer cannot draw it), RGB888, ARGB8888, XRGB8888,\n"
+             "ARGB8888_PREMULTIPLIED, AL88, L8, A1-A8, I1-I8, RAW, RAW_ALPHA (9);\n"
+             "TRUE_COLOR, TRUE_COLOR_ALPHA, TRUE_COLOR_CHROMA_KEYED,\n"
+             "INDEXED_1BIT-8BIT, ALPHA_1BIT-8BIT, RAW, RAW_ALPHA (8) [RGB565 or\n"
+             "TRUE_COLOR where every pixel is opaque, else ARGB8888 or\n"
+             "TRUE_COLOR_ALPHA]",
      // Checked against --lvgl's version once every option is read.
      .Kind = K::Text,
      .Choices = LvglCfNamesOfBoth(),
@@ -346,7 +363,19 @@ const std::vector<OptionRow> kRows = {
              p.Line.lvglArguments.Cf = v.Text;
              return std::string();
          }},
+    {.Long = "premultiply",
+     .Group = G::LvglImages,
+     .Help = "LVGL 9: colours multiplied by alpha, LVGL's premultiplied flag set:\n"
+             "ARGB8888 (the default where a pixel is not opaque) becomes\n"
+             "ARGB8888_PREMULTIPLIED; RGB565A8, ARGB8565 and I1-I8 (their\n"
+             "palettes) keep their format",
+     .Set =
+         [](P& p, const V&) {
+             p.Line.lvglArguments.Premultiply = true;
+             return std::string();
+         }},
     {.Long = "stride-align",
+     .Label = "Row alignment",
      .Argument = "N",
      .Group = G::LvglImages,
      .Help = "LVGL 9: each row's bytes a multiple of N (1 to 64) [1]",
@@ -361,6 +390,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "compress",
+     .Label = "Compression",
      .Argument = "METHOD",
      .Group = G::LvglImages,
      .Help = "LVGL 9: none [default], rle or lz4",
@@ -373,6 +403,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "color-depth",
+     .Label = "LVGL colour depth",
      .Argument = "D",
      .Group = G::LvglImages,
      .Help = "LVGL 8 .bin: LV_COLOR_DEPTH 8, 16 [default], 16swap or 32",
@@ -387,6 +418,7 @@ const std::vector<OptionRow> kRows = {
 
     // Pictures
     {.Long = "background",
+     .Label = "Background colour",
      .Argument = "RRGGBB",
      .Group = G::Pictures,
      .Help = "the colour under transparent pixels [000000]",
@@ -404,6 +436,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "frames",
+     .Label = "GIF frames",
      .Argument = "WHICH",
      .Group = G::Pictures,
      .Help = "first [default] or all frames of an animated GIF",
@@ -418,6 +451,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "rotate",
+     .Label = "Rotation",
      .Argument = "DEGREES",
      .Group = G::Pictures,
      .Help = "90, 180 or 270, clockwise",
@@ -430,6 +464,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "flip",
+     .Label = "Mirror",
      .Argument = "AXIS",
      .Group = G::Pictures,
      .Help = "h (left to right) or v (top to bottom); both may be given",
@@ -441,6 +476,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "resize",
+     .Label = "Size",
      .Argument = "SIZE",
      .Group = G::Pictures,
      .Help = "WxH, Wx or xH (1 to 16384); a missing side keeps the aspect",
@@ -453,6 +489,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "fit",
+     .Label = "Fitting",
      .Argument = "FIT",
      .Group = G::Pictures,
      .Help = "with WxH: contain [default], cover or stretch",
@@ -467,6 +504,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "filter",
+     .Label = "Scaling filter",
      .Argument = "FILTER",
      .Group = G::Pictures,
      .Help = "box [default] or nearest",
@@ -481,6 +519,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "threshold",
+     .Label = "Threshold",
      .Argument = "T",
      .Group = G::Pictures,
      .Help = "mono1: the bit is set where grey >= T (0 to 255) [128]",
@@ -495,6 +534,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "dither",
+     .Label = "Dithering",
      .Argument = "METHOD",
      .Group = G::Pictures,
      .Help = "none [default], floyd-steinberg, atkinson, bayer4 or bayer8\n"
@@ -510,6 +550,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "preview",
+     .Label = "Preview file",
      .Argument = "FILE.png",
      .Group = G::Pictures,
      .Help = "also write a PNG of what the display will show (not an input\n"
@@ -524,6 +565,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "preview-scale",
+     .Label = "Preview scale",
      .Argument = "K",
      .Group = G::Pictures,
      .Help = "each pixel of the preview as a KxK block (1 to 16) [1]",
@@ -540,6 +582,7 @@ const std::vector<OptionRow> kRows = {
 
     // Inputs and run
     {.Long = "files-from",
+     .Label = "File list",
      .Argument = "LIST",
      .Group = G::InputsAndRun,
      .Help = "more input paths from LIST, one per line (blank lines\n"
@@ -551,6 +594,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "keep-going",
+     .Label = "Keep going",
      .Short = 'k',
      .Group = G::InputsAndRun,
      .Help = "keep the output when some inputs were rejected (not\n"
@@ -561,6 +605,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "dry-run",
+     .Label = "Dry run",
      .Group = G::InputsAndRun,
      .Help = "decode and fit every picture, tell what would be written,\n"
              "write nothing",
@@ -570,6 +615,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "quiet",
+     .Label = "Quiet",
      .Short = 'q',
      .Group = G::InputsAndRun,
      .Help = "no log lines on stdout",
@@ -579,6 +625,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "help",
+     .Label = "Help",
      .Short = 'h',
      .Group = G::InputsAndRun,
      .Help = "show this help and exit",
@@ -589,6 +636,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "list-options",
+     .Label = "List options",
      .Group = G::InputsAndRun,
      .Help = "describe every option in JSON and exit",
      .Exits = true,
@@ -598,6 +646,7 @@ const std::vector<OptionRow> kRows = {
              return std::string();
          }},
     {.Long = "version",
+     .Label = "Version",
      .Short = 'V',
      .Group = G::InputsAndRun,
      .Help = "show the version and exit",

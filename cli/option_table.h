@@ -62,6 +62,8 @@ using OptionSetter = std::string (*)(ParsedArguments& parsed, const OptionValue&
 // from these rows.
 struct OptionRow {
     const char* Long = "";
+    // The option in a few words, as a form labels its control ("Dithering").
+    const char* Label = "";
     char Short = 0;                  // 0: none
     const char* Argument = nullptr;  // as --help names it; nullptr: a flag
     OptionGroup Group = OptionGroup::Output;

@@ -80,7 +80,7 @@ function(kestrin_add_bitmap_header)
 endfunction()
 
 # kestrin_add_lvgl_image(TARGET <target> NAME <name> SOURCES <picture>...
-#                        [VERSION 9|8] [CF <cf>] [PALETTE_COLORS <RRGGBB,...>]
+#                        [VERSION 9|8] [CF <cf>] [PREMULTIPLY] [PALETTE_COLORS <RRGGBB,...>]
 #                        [OPTIONS <option>...])
 #
 # Adds the custom command that converts the SOURCES (pictures relative to the
@@ -90,12 +90,13 @@ endfunction()
 # LV_IMG_DECLARE(NAME) in 8); several pictures' are NAME_<stem>. VERSION is
 # LVGL's major version (9 by default), CF its colour format (by default
 # RGB565 or TRUE_COLOR for opaque pictures, else ARGB8888 or TRUE_COLOR_ALPHA),
+# PREMULTIPLY the colours multiplied by alpha (LVGL 9, --premultiply),
 # PALETTE_COLORS the colours of an I1 to I8 palette (RRGGBB,RRGGBB,...),
 # OPTIONS any other options of kestrin-convert (--resize 64x64, --dither
 # floyd-steinberg, --compress lz4, --stride-align 4, ...). The C file is made
 # again when a picture or kestrin-convert changes.
 function(kestrin_add_lvgl_image)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;NAME;VERSION;CF;PALETTE_COLORS"
+  cmake_parse_arguments(PARSE_ARGV 0 arg "PREMULTIPLY" "TARGET;NAME;VERSION;CF;PALETTE_COLORS"
                         "SOURCES;OPTIONS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kestrin_add_lvgl_image: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
@@ -124,6 +125,9 @@ function(kestrin_add_lvgl_image)
   set(command "${tool}" --quiet --lvgl ${arg_VERSION} --array-name "${arg_NAME}" --output "${output}")
   if(DEFINED arg_CF)
     list(APPEND command --cf "${arg_CF}")
+  endif()
+  if(arg_PREMULTIPLY)
+    list(APPEND command --premultiply)
   endif()
   if(DEFINED arg_PALETTE_COLORS)
     list(APPEND command --palette-colors "${arg_PALETTE_COLORS}")

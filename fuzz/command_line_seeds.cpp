@@ -29,6 +29,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
     const std::string palette = Read(folder / "palette_trns.png");
     const std::string jpeg = Read(folder / "baseline.jpg");
     const std::string gif = Read(folder / "animated.gif");
+    // Frames shown for 70 ms, not said, 0, 65530 ms and longer than 16 bits hold.
+    const std::string delays = Read(folder / "delays.gif");
     const std::string bmp32 = Read(folder / "rgba32.bmp");
     const std::string rle = Read(folder / "rle8.bmp");
     const std::vector<std::uint8_t> plainBytes =
@@ -106,6 +108,13 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
     add("lvgl9-display", {"--lvgl", "9", "--resize", "1024x600", "--fit", "cover", "--binary"},
         {jpeg});
     add("lvgl8-square", {"--lvgl", "8", "--resize", "800x800", "--cf", "INDEXED_4BIT"}, {rgba});
+    add("lvgl9-premultiply", {"--lvgl", "9", "--premultiply"}, {rgba, jpeg});
+    add("lvgl9-premultiply-argb8565-rle",
+        {"--lvgl", "9", "--cf", "ARGB8565", "--premultiply", "--compress", "rle"}, {rgba});
+    add("lvgl9-premultiply-i2-bin", {"--lvgl", "9", "--cf", "I2", "--premultiply", "--binary"},
+        {palette});
+    add("lvgl9-frames", {"--lvgl", "9", "--frames", "all", "--array-name", "spin"}, {delays, gif});
+    add("lvgl8-frames", {"--lvgl", "8", "--frames", "all"}, {gif, rgba, gif});
     for (const char* depth : {"8", "16", "16swap", "32"}) {
         add(std::string("lvgl8-depth") + depth, {"--lvgl", "8", "--binary", "--color-depth", depth},
             {rgba});
@@ -113,6 +122,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
 
     add("three-pictures", {"--format", "rgb565"}, {jpeg, gif, bmp32});
     add("frames-all", {"--frames", "all", "--format", "rgb332"}, {gif});
+    add("frames-delays-c", {"--frames", "all", "--style", "c"}, {delays, rgba});
+    add("frames-delays-each", {"--frames", "all", "--style", "each", "--format", "index4"},
+        {gif, delays});
     add("standard-input", {"@stdin", "0"}, {jpeg});
     add("standard-input-second", {"@stdin", "1", "--output", "out.h"}, {plain, rgba});
     add("files-from-list", {"--files-from", "list.txt"}, {jpeg, rgba, gif});

@@ -34,6 +34,15 @@ say() { echo "web-picture-libs: $*"; }
 # shellcheck source=debian-source-libs.sh
 source "$here/debian-source-libs.sh"
 
+# What a library's build installs beyond its version: libjpeg-turbo gives
+# libjpeg's interface too (a baseline JPEG a row at a time), and is built
+# again where an older build gave TurboJPEG's alone.
+flavour_of() {
+    if [ "$1" = libjpeg-turbo ]; then
+        echo " libjpeg"
+    fi
+}
+
 # Compiles the named C files of TREE into the static library NAME.
 archive() {
     local name=$1 tree=$2 build=$root/build/$1
@@ -79,6 +88,15 @@ build_libjpeg_turbo() {
         -DWITH_SIMD=OFF >/dev/null
     cmake --build "$build" -j "$jobs" --target turbojpeg-static >/dev/null
     install_turbojpeg "$build" "$tree"
+    # TurboJPEG's static library holds libjpeg's functions, which the JPEG
+    # decoder's row path calls: their headers, and a libjpeg.pc naming it.
+    local header
+    for header in jpeglib.h jmorecfg.h jerror.h; do
+        install -m 644 "$tree/$header" "$prefix/include/$header"
+    done
+    install -m 644 "$build/jconfig.h" "$prefix/include/jconfig.h"
+    write_pc libjpeg "libjpeg's interface, in TurboJPEG's static library" "$(upstream "$2")" \
+        "-L\${libdir} -lturbojpeg" "-I\${includedir}"
 }
 
 build_libraries

@@ -27,6 +27,7 @@ struct Frame {
     const ColorMapObject* Colours = nullptr;
     int TransparentIndex = NO_TRANSPARENT_COLOR;
     int Disposal = DISPOSAL_UNSPECIFIED;
+    std::int32_t DelayMs = 0;  // the graphic control extension's, given in 1/100 s
 };
 
 // What a walk through the file does with its frames; the walk itself checks
@@ -167,6 +168,7 @@ std::string WalkInto(std::span<const std::uint8_t> file, bool decodePixels, Fram
         frame.Colours = image.ColorMap != nullptr ? image.ColorMap : gif->SColorMap;
         frame.TransparentIndex = control.TransparentColor;
         frame.Disposal = control.DisposalMode;
+        frame.DelayMs = std::int32_t{control.DelayTime} * 10;
         control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
         if (frame.Number == 1) {
             walked.FirstFrameBits = frame.Colours != nullptr ? frame.Colours->BitsPerPixel : 0;
@@ -285,6 +287,7 @@ class Composer : public FrameVisitor {
             // The last frame takes the canvas itself; the others a copy, as
             // the next frame is drawn over it.
             Picture handed = frame.Number == lastFrame_ ? std::move(canvas_) : canvas_;
+            handed.DelayMs = frame.DelayMs;
             (*sink_)(handed, frame.Number);
         }
     }

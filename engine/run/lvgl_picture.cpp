@@ -201,7 +201,8 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
     if (format.Cf == LvglCf::TrueColorChromaKeyed) {
         KeyChroma(fitted, run.options.Picture.Background);
     }
-    if (format.Pixel == LvglPixel::BgraPremultiplied) {
+    const bool premultiplied = LvglPremultiplied(lvgl, format);
+    if (premultiplied) {
         picture.Flags = kLvglPremultiplied;
     }
     picture.Name = LvglDescriptorName(run);
@@ -221,16 +222,17 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
     const bool own = format.Pixel == LvglPixel::IndexBits &&
                      run.options.Picture.PaletteColours.empty() &&
                      HasOwnPalette(fitted, 1 << format.Bits);
-    if (own) {
-        palette = OwnPaletteOf(fitted);
-        paletteBytes = LvglPaletteEntries(palette, format.Bits);
-    } else if (format.Pixel == LvglPixel::IndexBits) {
+    if (format.Pixel == LvglPixel::IndexBits) {
         // The user's colours are opaque, so the picture is laid over the
         // background before it is indexed; the entries past them stay 0.
-        palette = run.options.Picture.PaletteColours.empty()
+        palette = own ? OwnPaletteOf(fitted)
+                  : run.options.Picture.PaletteColours.empty()
                       ? ChoosePalette(fitted, 1 << format.Bits)
                       : GivenPalette(run.options.Picture.PaletteColours);
         paletteBytes = LvglPaletteEntries(palette, format.Bits);
+        if (premultiplied) {
+            PremultiplyLvglPalette(paletteBytes);
+        }
     }
     for (const LvglColorDepth depth : depths) {
         const LvglPixel pixel = PixelAt(format, depth);
@@ -249,6 +251,10 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
         std::copy(paletteBytes.begin(), paletteBytes.end(), layout.Bytes.begin());
         PackLvglPixels(pixel, format.Bits, run.pixels, fitted.Width, fitted.Height, stride,
                        layout.Bytes.data() + paletteBytes.size());
+        if (premultiplied) {
+            PremultiplyLvglPixels(pixel, fitted.Width, fitted.Height, stride,
+                                  layout.Bytes.data() + paletteBytes.size());
+        }
         layout.Lines = LvglLinesOf(pixel, format.Bits, stride, fitted.Height);
         picture.Layouts.push_back(std::move(layout));
         if (run.options.RgbaBitmapWritten && (depth == shownDepth || depths.size() == 1)) {

@@ -15,6 +15,7 @@
 #include "run/lvgl_picture.h"
 #include "state/run_texts.h"
 #include "write/displayed_pixels.h"
+#include "write/lvgl_output.h"
 #include "write/output_writer.h"
 #include "write/writer_state.h"
 
@@ -23,6 +24,7 @@ namespace kestrin {
 namespace {
 
 constexpr std::size_t kHeadBytes = 64;
+constexpr int kLvgl8MostFrames = 255;
 
 std::uint32_t Le32(const std::uint8_t* bytes) {
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24;
@@ -70,6 +72,7 @@ void LogPicture(RunState& run, std::int32_t width, std::int32_t height, int fram
     BitmapInfo& info = run.info;
     RunFeedback& feedback = run.feedback;
     run.FrameNumber = frameNumber;
+    run.FrameDelayMs = 0;
     info.Width = width;
     info.Height = height;
     info.PixelCount = std::int64_t{width} * height;
@@ -161,6 +164,7 @@ void ConvertFrame(RunState& run, Picture& picture, int frameNumber, int frameCou
         return;
     }
     LogPicture(run, picture.Width, picture.Height, frameNumber, frameCount, description);
+    run.FrameDelayMs = frameNumber > 0 ? picture.DelayMs : 0;
     if (std::string refusal = FittedSizeRefusal(run, picture.Width, picture.Height);
         !refusal.empty()) {
         RejectLargeBitmap(run, refusal);
@@ -290,6 +294,12 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
     // keeps its name.
     const bool numbered = request.AllFrames && decoder.HasFrames();
     const int frameCount = decoder.HasFrames() ? decoder.CountFrames(file) : 1;
+    // lv_animimg_set_src counts LVGL 8's frames in a byte: the array of a
+    // longer animation would not play as it reads.
+    if (numbered && run.options.Lvgl.Version == 8 && frameCount > kLvgl8MostFrames) {
+        RejectInput(run, kLvgl8FramesBox, kInputFormatError, kLvgl8FramesLine);
+        return;
+    }
     // A frame is written once the next one has come, so that the run's very
     // last bitmap is known when its closing line is due.
     Picture pending;
@@ -311,6 +321,9 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
     if (pendingNumber > 0) {
         ConvertFrame(run, pending, numbered ? pendingNumber : 0,
                      std::max(frameCount, pendingNumber), description, lastInput);
+    }
+    if (numbered && run.options.Lvgl.Version != 0 && !run.FileError) {
+        WriteLvglFrames(run);
     }
     run.FrameNumber = 0;
 }

@@ -12,9 +12,10 @@ namespace kestrin {
 // A converted bitmap kept for a header that is written once every input has
 // been read (the c, each and xbm styles).
 struct CollectedBitmap {
-    std::string Name;  // as the BITMAP comment names it
-    std::string Stem;  // the file name without its extension
-    int Frame = 0;     // the frame of an animation, from 1; 0 for a still picture
+    std::string Name;          // as the BITMAP comment names it
+    std::string Stem;          // the file name without its extension
+    int Frame = 0;             // the frame of an animation, from 1; 0 for a still picture
+    std::int32_t DelayMs = 0;  // how long that frame shows; 0 when not said
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::vector<std::uint8_t> Bytes;  // in the run's format and layout
@@ -33,6 +34,8 @@ struct CollectedHeader {
     BitOrder Order = BitOrder::Msb;
     bool Pages = false;
     PixelFormat PaletteFormat = PixelFormat::Rgb565;  // the index formats' entries
+    // Every frame of animations asked for: a table of how long each bitmap shows.
+    bool Delays = false;
 };
 
 }  // namespace kestrin

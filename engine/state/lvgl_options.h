@@ -12,6 +12,7 @@ enum class LvglCf : std::uint8_t {
     Rgb565,
     Rgb565Swapped,
     Rgb565A8,
+    Argb8565,
     Rgb888,
     Argb8888,
     Xrgb8888,
@@ -58,6 +59,9 @@ struct LvglOptions {
     int StrideAlign = 1;  // LVGL 9: each row's bytes a multiple of this
     LvglCompression Compression = LvglCompression::None;
     LvglColorDepth ColorDepth = LvglColorDepth::Depth16;  // LVGL 8 .bin files
+    // LVGL 9: colours multiplied by alpha where the format takes it, for
+    // renderers that blend without multiplying again.
+    bool Premultiply = false;
     // With one picture the descriptor is the array name itself when one was given.
     bool NameGiven = false;
 };

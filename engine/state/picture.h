@@ -64,6 +64,9 @@ struct Picture {
     PictureBytes Rgba;
     // Whether the source format carried alpha; pictures without it are opaque.
     bool HasAlpha = false;
+    // A frame of an animation: how long it shows, in milliseconds; 0 when
+    // the file does not say or the picture is no frame.
+    std::int32_t DelayMs = 0;
     // The file's own palette, where it has one and the run asked for it
     // (DecodeRequest::KeepPalette): every entry in the file's order, alpha
     // from its transparency (255 past it), and each pixel's index, one byte

@@ -127,6 +127,8 @@ struct RunState {
     bool FileError = false;
     // The frame of an animation being written, from 1; 0 for a still picture.
     int FrameNumber = 0;
+    // How long that frame shows, in milliseconds (0: not said, or a still picture).
+    std::int32_t FrameDelayMs = 0;
     bool OutputOpen = false;
     // The bitmaps the header's first line announces: the inputs, or with
     // every frame of animations, the frames.

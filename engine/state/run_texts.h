@@ -97,6 +97,9 @@ inline constexpr const char* kNoLz4Line = "Error - no LZ4 compressor in this bui
 inline constexpr const char* kLvgl8SideBox = "LVGL 8 images take at most 2047 pixels a side";
 inline constexpr const char* kLvgl8SideLine =
     "Error - LVGL 8 images take at most 2047 pixels a side !";
+inline constexpr const char* kLvgl8FramesBox = "LVGL 8 plays at most 255 frames of an animation";
+inline constexpr const char* kLvgl8FramesLine =
+    "Error - LVGL 8 plays at most 255 frames of an animation !";
 inline constexpr const char* kLvgl9StrideBox = "LVGL 9 images take at most 65535 bytes a row";
 inline constexpr const char* kLvgl9StrideLine =
     "Error - LVGL 9 images take at most 65535 bytes a row !";

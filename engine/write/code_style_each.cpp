@@ -18,6 +18,9 @@ std::vector<std::string> ArrayNames(const CollectedHeader& header) {
     const std::string& name = header.ArrayName;
     std::set<std::string> taken = {name + "_COUNT", name + "_width", name + "_height",
                                    name + "_size", name + "_palette"};
+    if (header.Delays) {
+        taken.insert(name + "_delays");
+    }
     // An index format's picture has a second array, its name + _palette; a
     // two-plane panel's picture has its name + _black and + _color, and the
     // arrays of them all are the name's.

@@ -1,5 +1,6 @@
 #include "write/code_text.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace kestrin {
@@ -19,6 +20,14 @@ std::string ListOf(const CollectedHeader& header,
     }
     list += '}';
     return list;
+}
+
+// Longer delays than a 16-bit table holds are its longest: over a minute,
+// which no player tells apart.
+std::string DelayList(const CollectedHeader& header) {
+    return ListOf(header, [](const CollectedBitmap& bitmap) {
+        return std::min<std::int64_t>(bitmap.DelayMs, 65535);
+    });
 }
 
 }  // namespace
@@ -151,6 +160,10 @@ void WriteSizeTables(OutputFile& output, const std::string& name, const Collecte
                          "_COUNT] = " + WidthList(header) + ";");
         output.WriteLine("static const uint16_t " + name + "_height[" + name +
                          "_COUNT] = " + HeightList(header) + ";");
+    }
+    if (header.Delays) {
+        output.WriteLine("static const uint16_t " + name + "_delays[" + name +
+                         "_COUNT] = " + DelayList(header) + ";");
     }
 }
 

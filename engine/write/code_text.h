@@ -82,7 +82,8 @@ std::span<const std::uint8_t> PlaneBytes(const CollectedBitmap& bitmap, std::siz
                                          std::size_t planes);
 
 // The tables of every picture's width and height, or of every file's size
-// for the file format, each of NAME_COUNT elements.
+// for the file format, each of NAME_COUNT elements; with every frame of
+// animations asked for, the table of how long each one shows (ms).
 void WriteSizeTables(OutputFile& output, const std::string& name, const CollectedHeader& header);
 
 }  // namespace kestrin

@@ -14,7 +14,7 @@ enum class LvglPixel {
     Rgb565,              // the 16-bit value, low byte first
     Rgb565Swapped,       // high byte first
     Rgb565A8,            // an RGB565 plane, then an A8 plane of half its stride
-    Rgb565Alpha,         // LVGL 8: RGB565 low byte first, then alpha
+    Rgb565Alpha,         // ARGB8565 and LVGL 8: RGB565 low byte first, then alpha
     Rgb565SwappedAlpha,  // LVGL 8: high byte first, then alpha
     Rgb332,              // LVGL 8 at depth 8
     Rgb332Alpha,         // LVGL 8 at depth 8, then alpha
@@ -41,6 +41,8 @@ struct LvglFormat {
     bool Alpha;
     // Where --dither can change a value: colour channels that lose bits, or indices.
     bool Dithers;
+    // Where --premultiply applies: colour (or the palette's colours) beside alpha.
+    bool Premultiplies;
 };
 
 // Every format, LVGL 9's then LVGL 8's.
@@ -52,9 +54,16 @@ std::optional<LvglCf> LvglCfNamed(std::string_view name, int version);
 // The names of `version`'s formats, comma-separated, for a usage error.
 const char* LvglCfNames(int version);
 
+// The same of the formats that --premultiply applies to.
+const char* LvglPremultipliedCfNames();
+
 // The format chosen for a picture: the one asked for, else the plain colour
-// format when every pixel is opaque and the one with alpha otherwise.
+// format when every pixel is opaque and the one with alpha otherwise; with
+// --premultiply, ARGB8888 becomes ARGB8888_PREMULTIPLIED.
 LvglCf LvglCfFor(const LvglOptions& options, bool opaque);
+
+// Whether the picture's colours are multiplied by alpha (LVGL's flag).
+bool LvglPremultiplied(const LvglOptions& options, const LvglFormat& format);
 
 // LVGL 8's true colour formats hold one layout per LV_COLOR_DEPTH; the others one.
 bool HasLayoutPerDepth(const LvglFormat& format);

@@ -128,6 +128,13 @@ void PackBitsRow(LvglPixel pixel, int bits, const EncodedPixel* row, std::int32_
     }
 }
 
+std::uint16_t PremultipliedWord(std::uint16_t word, std::uint32_t alpha) {
+    const std::uint32_t red = (word >> 11) * alpha / 255;
+    const std::uint32_t green = ((word >> 5) & 0x3F) * alpha / 255;
+    const std::uint32_t blue = (word & 0x1F) * alpha / 255;
+    return static_cast<std::uint16_t>(red << 11 | green << 5 | blue);
+}
+
 }  // namespace
 
 std::int64_t LvglStride(LvglPixel pixel, int bits, std::int64_t width, int align) {
@@ -162,6 +169,33 @@ void PackLvglPixels(LvglPixel pixel, int bits, const PixelBuffer& pixels, std::i
             for (std::int32_t x = 0; x < width; ++x) {
                 rowOut[x] = Alpha(row[x]);
             }
+        }
+    }
+}
+
+void PremultiplyLvglPixels(LvglPixel pixel, std::int32_t width, std::int32_t height,
+                           std::int64_t stride, std::uint8_t* bytes) {
+    if (pixel != P::Rgb565A8 && pixel != P::Rgb565Alpha) {
+        return;
+    }
+    const bool plane = pixel == P::Rgb565A8;
+    const std::uint8_t* alphaPlane = bytes + stride * height;
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = bytes + y * stride;
+        const std::uint8_t* alphaRow = alphaPlane + y * (stride / 2);
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::uint8_t* at = row + x * (plane ? 2 : 3);
+            const std::uint32_t alpha = plane ? alphaRow[x] : at[2];
+            PutLe16(at, PremultipliedWord(static_cast<std::uint16_t>(at[0] | at[1] << 8), alpha));
+        }
+    }
+}
+
+void PremultiplyLvglPalette(std::span<std::uint8_t> entries) {
+    for (std::size_t i = 0; i + 4 <= entries.size(); i += 4) {
+        const unsigned alpha = entries[i + 3];
+        for (std::size_t c = 0; c < 3; ++c) {
+            entries[i + c] = static_cast<std::uint8_t>(entries[i + c] * alpha >> 8);
         }
     }
 }

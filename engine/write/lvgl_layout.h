@@ -22,6 +22,16 @@ std::int64_t LvglPixelBytes(LvglPixel pixel, std::int64_t stride, std::int64_t h
 void PackLvglPixels(LvglPixel pixel, int bits, const PixelBuffer& pixels, std::int32_t width,
                     std::int32_t height, std::int64_t stride, std::uint8_t* out);
 
+// RGB565A8's and ARGB8565's packed pixels with each 5- and 6-bit field v
+// made v·a div 255 of the pixel's alpha a, as LVGL's premultiplied flag
+// says; alpha stays.
+void PremultiplyLvglPixels(LvglPixel pixel, std::int32_t width, std::int32_t height,
+                           std::int64_t stride, std::uint8_t* bytes);
+
+// A finished palette of B, G, R, A entries with each colour c made c·a >> 8,
+// as LVGL premultiplies a palette itself; alpha stays.
+void PremultiplyLvglPalette(std::span<std::uint8_t> entries);
+
 // The lines of an image's bytes in a C file: `count` lines of `length` bytes each.
 struct LvglLines {
     std::int64_t Count = 0;

@@ -53,31 +53,42 @@ void WriteBin(RunState& run, const LvglPicture& picture) {
     output.WriteBytes(bytes.data(), bytes.size());
 }
 
-}  // namespace
-
-std::string LvglDescriptorName(RunState& run) {
-    const LvglOptions& lvgl = run.options.Lvgl;
-    const std::string& arrayName = run.options.ArrayName;
-    std::string name;
-    if (lvgl.NameGiven && run.BitmapCount == 1) {
-        name = arrayName;
-    } else {
-        std::string stem = StemIdentifier(PictureNameOf(run.InputPath));
-        if (stem.empty()) {
-            stem = "image";
-        }
-        if (run.FrameNumber > 0) {
-            stem += '_';
-            stem += std::to_string(run.FrameNumber);
-        }
-        name = lvgl.NameGiven ? arrayName + "_" + stem : stem;
-    }
+// `name`, or when taken name_2, name_3, ...; taken from then on.
+std::string UnusedLvglName(RunState& run, const std::string& name) {
     std::string candidate = name;
     for (int n = 2; WriterOf(run).LvglNames.count(candidate) > 0; ++n) {
         candidate = name + "_" + std::to_string(n);
     }
     WriterOf(run).LvglNames.insert(candidate);
     return candidate;
+}
+
+}  // namespace
+
+std::string LvglDescriptorName(RunState& run) {
+    const LvglOptions& lvgl = run.options.Lvgl;
+    const std::string& arrayName = run.options.ArrayName;
+    std::string stem;
+    std::string name;
+    if (lvgl.NameGiven && run.BitmapCount == 1) {
+        stem = name = arrayName;
+    } else {
+        std::string picture = StemIdentifier(PictureNameOf(run.InputPath));
+        if (picture.empty()) {
+            picture = "image";
+        }
+        stem = lvgl.NameGiven ? arrayName + "_" + picture : picture;
+        name = stem;
+        if (run.FrameNumber > 0) {
+            name += '_';
+            name += std::to_string(run.FrameNumber);
+        }
+    }
+    if (run.FrameNumber == 1) {
+        WriterOf(run).LvglFramesStem = stem;
+        WriterOf(run).LvglFrames.clear();
+    }
+    return UnusedLvglName(run, name);
 }
 
 void WriteLvglPicture(RunState& run, LvglPicture& picture) {
@@ -94,9 +105,29 @@ void WriteLvglPicture(RunState& run, LvglPicture& picture) {
     run.output.RequireOpen();
     if (run.HeaderMode) {
         WriteLvglDescriptor(run.output, version, picture);
+        if (run.FrameNumber > 0) {
+            WriterOf(run).LvglFrames.push_back(picture.Name);
+        }
     } else {
         WriteBin(run, picture);
     }
+}
+
+void WriteLvglFrames(RunState& run) {
+    WriterState& writer = WriterOf(run);
+    if (!run.HeaderMode || writer.LvglFrames.empty()) {
+        return;
+    }
+    const std::string name = UnusedLvglName(run, writer.LvglFramesStem + "_frames");
+    std::string all;
+    for (const std::string& frame : writer.LvglFrames) {
+        all += (all.empty() ? "&" : ", &") + frame;
+    }
+    // Not const itself: lv_animimg_set_src takes `const void * dsc[]`.
+    run.output.WriteLine("const void * " + name + "[" + std::to_string(writer.LvglFrames.size()) +
+                         "] = {" + all + "};");
+    run.output.WriteLine("");
+    writer.LvglFrames.clear();
 }
 
 void WriteLvglFileBytes(RunState& run) {

@@ -18,6 +18,10 @@ std::string LvglDescriptorName(RunState& run);
 // C file's next descriptor or as the .bin file.
 void WriteLvglPicture(RunState& run, LvglPicture& picture);
 
+// After an animation's frames in a C file: the array of their descriptors
+// that lv_animimg_set_src takes, STEM_frames.
+void WriteLvglFrames(RunState& run);
+
 // RAW and RAW_ALPHA: the current input's bytes (run.FileBytes), undecoded.
 void WriteLvglFileBytes(RunState& run);
 

@@ -121,6 +121,7 @@ bool OpenOutput(RunState& run, const std::string& OutputPath, std::int32_t input
                                 createdLine,           {},         layout.Order,
                                 layout.Pages};
             writer.Collected.PaletteFormat = run.options.Layout.PaletteFormat;
+            writer.Collected.Delays = run.options.Picture.AllFrames;
         } else {
             WritePrologue(run.output, inputCount, createdLine);
         }
@@ -300,6 +301,7 @@ void CollectBitmap(RunState& run) {
     bitmap.Name = BitmapCommentName(run);
     bitmap.Stem = PictureNameOfInput(run);
     bitmap.Frame = run.FrameNumber;
+    bitmap.DelayMs = run.FrameDelayMs;
     bitmap.Width = run.info.Width;
     bitmap.Height = run.info.Height;
     if (run.Format == PixelFormat::File) {

@@ -25,6 +25,9 @@ struct WriterState {
     std::vector<std::uint8_t> FileBytes;
     // An LVGL C file: the descriptors' names so far.
     std::set<std::string> LvglNames;
+    // The current animation's frames so far, and the name they share.
+    std::vector<std::string> LvglFrames;
+    std::string LvglFramesStem;
 };
 
 // The run's writer state, made at its first use.

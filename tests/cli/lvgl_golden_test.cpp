@@ -67,7 +67,8 @@ TEST(KestrinConvertLvgl, OptionsThatDoNotFitAreUsageErrors) {
         {{"--lvgl", "9", "-b", "--color-depth", "32"}, depth.c_str()},
         {{"--lvgl", "9", "--cf", "TRUE_COLOR"},
          "--cf 'TRUE_COLOR' is no colour format of LVGL 9: RGB565, RGB565_SWAPPED, RGB565A8, "
-         "RGB888, ARGB8888, XRGB8888, ARGB8888_PREMULTIPLIED, AL88, L8, A1, A2, A4, A8, I1, I2, "
+         "ARGB8565, RGB888, ARGB8888, XRGB8888, ARGB8888_PREMULTIPLIED, AL88, L8, A1, A2, A4, A8, "
+         "I1, I2, "
          "I4, I8, RAW or RAW_ALPHA"},
         {{"--cf", "I4", "--lvgl", "8"},
          "--cf 'I4' is no colour format of LVGL 8: TRUE_COLOR, TRUE_COLOR_ALPHA, "
@@ -95,6 +96,11 @@ TEST(KestrinConvertLvgl, OptionsThatDoNotFitAreUsageErrors) {
          "--preview does not go with --cf RAW or RAW_ALPHA"},
         {{"--lvgl", "9", "--cf", "RAW", "--compress", "rle"},
          "--compress does not go with --cf RAW or RAW_ALPHA"},
+        {{"--premultiply"}, "--premultiply needs --lvgl 9"},
+        {{"--lvgl", "8", "--premultiply"}, "--premultiply needs --lvgl 9"},
+        {{"--lvgl", "9", "--cf", "AL88", "--premultiply"},
+         "--premultiply needs a --cf of colour and alpha, RGB565A8, ARGB8565, ARGB8888, "
+         "ARGB8888_PREMULTIPLIED, I1, I2, I4 or I8, not AL88"},
         {{"--lvgl", "9", "-b", "tall.bmp"}, oneBin.c_str()},
         {{"--lvgl", "8", "-b", "--frames", "all"}, oneBin.c_str()},
     };

@@ -25,8 +25,8 @@ for image in logo icons old; do
 done
 shown=$("$work/build/show")
 expected="logo: LVGL 9 cf 0x12 flags 0x00 11x3 stride 22, 66 bytes
-icons_odd: LVGL 9 cf 0x09 flags 0x08 11x3 stride 8, ICONS_ODD bytes
-icons_tall: LVGL 9 cf 0x09 flags 0x08 5x10 stride 4, ICONS_TALL bytes
+icons_odd: LVGL 9 cf 0x09 flags 0x09 11x3 stride 8, ICONS_ODD bytes
+icons_tall: LVGL 9 cf 0x09 flags 0x09 5x10 stride 4, ICONS_TALL bytes
 old: LVGL 8 cf 4 5x10, 100 bytes"
 # The compressed sizes are the encoder's; the rest is fixed by the layout.
 shown_fixed=$(sed -E 's/stride ([0-9]+), [0-9]+ bytes$/stride \1, N bytes/' <<<"$shown")

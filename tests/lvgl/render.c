@@ -5,12 +5,14 @@
  * Usage: render OUT WIDTH HEIGHT JOB...
  *   JOB is m<INDEX> (the INDEX-th compiled-in image, drawn from memory),
  *   f<PATH> (a .bin file, drawn through the stdio drive "S:"),
- *   d<INDEX> (the compiled-in descriptor as the compiler laid it out) or
- *   i<PATH> (the header that LVGL's decoders read from a .bin file).
+ *   d<INDEX> (the compiled-in descriptor as the compiler laid it out),
+ *   i<PATH> (the header that LVGL's decoders read from a .bin file) or
+ *   a<INDEX> (the INDEX-th compiled-in animation played by lv_animimg, each
+ *   frame shown for 100 ms, drawn halfway through each frame's time).
  * For each drawing job OUT receives the whole display buffer, WIDTH x HEIGHT
  * pixels of the display's colour type, the image drawn at the top left over
- * the cleared screen; for d, the header's bytes, data_size (32 bits, host
- * order) and the data; for i, the header's bytes. Any LVGL log line of
+ * the cleared screen; for a, one buffer per frame; for d, the header's bytes,
+ * data_size (32 bits, host order) and the data; for i, the header's bytes. Any LVGL log line of
  * warning level or above fails the run (exit 1) after every job has been
  * drawn, naming the job. */
 
@@ -33,6 +35,17 @@ struct render_image {
 };
 extern const struct render_image render_images[];
 extern const int render_image_count;
+
+/* An animation's frames as the C file declares them for lv_animimg_set_src. */
+struct render_animation {
+    const char* name;
+    const void** frames;
+    int count;
+};
+extern const struct render_animation render_animations[];
+extern const int render_animation_count;
+
+#define FRAME_MS 100
 
 static const char* current_job = "start";
 static int warnings;
@@ -117,6 +130,33 @@ int main(int argc, char** argv) {
     for (int i = 4; i < argc; ++i) {
         current_job = argv[i];
         const void* source;
+        if (argv[i][0] == 'a') {
+            int index = atoi(argv[i] + 1);
+            if (index < 0 || index >= render_animation_count)
+                return 64;
+            const struct render_animation* animation = &render_animations[index];
+            lv_obj_t* player = lv_animimg_create(screen);
+            lv_obj_set_pos(player, 0, 0);
+            lv_animimg_set_src(player, animation->frames, animation->count);
+            lv_animimg_set_duration(player, (uint32_t)(FRAME_MS * animation->count));
+            lv_animimg_set_repeat_count(player, 1);
+            lv_animimg_start(player);
+            for (int k = 0; k < animation->count; ++k) {
+                lv_tick_inc(k == 0 ? FRAME_MS / 2 : FRAME_MS);
+                lv_timer_handler();
+                memset(frame, 0, frame_bytes);
+                lv_obj_invalidate(screen);
+                lv_refr_now(display);
+                if (fwrite(frame, 1, frame_bytes, out) != frame_bytes)
+                    return 2;
+            }
+#if LVGL_VERSION_MAJOR >= 9
+            lv_obj_delete(player);
+#else
+            lv_obj_del(player);
+#endif
+            continue;
+        }
         if (argv[i][0] == 'd') {
             int index = atoi(argv[i] + 1);
             if (index < 0 || index >= render_image_count)

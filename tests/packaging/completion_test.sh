@@ -46,7 +46,7 @@ expect "kestrin-convert --" --binary --header --output --array-name --style --wo
     --color --format --panel --invert --bit-order --pages --palette --palette-colors --background \
     --frames --rotate --flip \
     --resize --fit --filter --threshold --dither --preview --preview-scale --lvgl --cf \
-    --stride-align --compress --color-depth --files-from --keep-going --dry-run --quiet --help \
+    --premultiply --stride-align --compress --color-depth --files-from --keep-going --dry-run --quiet --help \
     --list-options --version
 expect "kestrin-convert --fi" --files-from --filter --fit
 expect "kestrin-convert --d" --dither --dry-run

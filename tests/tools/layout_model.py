@@ -20,7 +20,8 @@ CREATED = "/* CREATED :  05/07/24 09:41:27 */"  # SOURCE_DATE_EPOCH=1715074887
 
 # name: (width, height); the bitmaps' pattern of bitmaps.py.
 INPUTS = {"odd.bmp": (11, 3), "tall.bmp": (5, 10), "9lives-x.bmp": (7, 2),
-          "sub/odd.bmp": (3, 2), "two.bmp": (5, 2), "three.bmp": (7, 3), "ties.bmp": (5, 2)}
+          "sub/odd.bmp": (3, 2), "two.bmp": (5, 2), "three.bmp": (7, 3), "delays.bmp": (3, 2),
+          "ties.bmp": (5, 2)}
 # Pictures of few colours, for palettes that hold every colour: pixel i of
 # the file (bottom row first).
 FEW_COLOURS = {
@@ -65,6 +66,11 @@ CASES = {
     "arduino_index4_rgb888.dat": (["-b", "-f", "index4", "--palette", "rgb888"],
                                   ["two.bmp", "three.bmp"]),
     "c_index4.h": (["-f", "index4", "--style", "c"], ["three.bmp", "two.bmp"]),
+    # Every frame asked for: the delays table, 0 for pictures that are no frames.
+    "c_rgb565_frames.h": (["-f", "rgb565", "--style", "c", "--frames", "all"],
+                          ["odd.bmp", "tall.bmp"]),
+    "each_mono1_frames.h": (["-f", "mono1", "--style", "each", "--frames", "all"],
+                            ["delays.bmp", "odd.bmp"]),
     "c_index8_rgb888.h": (["-f", "index8", "--palette", "rgb888", "--style", "c"],
                           ["tall.bmp", "odd.bmp"]),
     "each_index1_rgb888.h": (["-f", "index1", "--palette", "rgb888", "--style", "each"],
@@ -259,13 +265,16 @@ def data_lines(data, per_line, words=False):
 
 def options_of(options):
     o = {"fmt": "rgb888", "order": "msb", "pages": False, "invert": False, "style": "arduino",
-         "words": False, "name": "bitmaps", "binary": False, "palette": "rgb565"}
+         "words": False, "name": "bitmaps", "binary": False, "palette": "rgb565",
+         "frames": "first"}
     i = 0
     while i < len(options):
         flag = options[i]
-        if flag in ("-f", "--bit-order", "--style", "-n", "-o", "--palette", "--panel"):
+        if flag in ("-f", "--bit-order", "--style", "-n", "-o", "--palette", "--frames",
+                    "--panel"):
             key = {"-f": "fmt", "--bit-order": "order", "--style": "style", "-n": "name",
-                   "-o": "output", "--palette": "palette", "--panel": "fmt"}[flag]
+                   "-o": "output", "--palette": "palette", "--frames": "frames",
+                   "--panel": "fmt"}[flag]
             o[key] = options[i + 1]
             i += 2
             continue
@@ -342,10 +351,12 @@ def tables(o, pics):
     if o["fmt"] == "file":
         return [f"static const uint32_t {n}_size[{n}_COUNT] = "
                 "{" + ", ".join(str(len(p[4])) for p in pics) + "};"]
+    delays = [f"static const uint16_t {n}_delays[{n}_COUNT] = "
+              "{" + ", ".join("0" for _ in pics) + "};"] if o["frames"] == "all" else []
     return [f"static const uint16_t {n}_width[{n}_COUNT] = "
             "{" + ", ".join(str(p[2]) for p in pics) + "};",
             f"static const uint16_t {n}_height[{n}_COUNT] = "
-            "{" + ", ".join(str(p[3]) for p in pics) + "};"]
+            "{" + ", ".join(str(p[3]) for p in pics) + "};"] + delays
 
 
 def crlf(lines):
@@ -401,6 +412,8 @@ def each(o, pics):
     suffixes = plane_suffixes(o)
     taken = {f"{n}_COUNT", f"{n}_width", f"{n}_height", f"{n}_size", f"{n}_palette"} | \
         {n + suffix for suffix in suffixes}
+    if o["frames"] == "all":
+        taken.add(f"{n}_delays")
     names = []
     lines = prologue(len(pics)) + INCLUDES
     for name, stem, w, h, data, palette in pics:

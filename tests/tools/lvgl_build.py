@@ -24,16 +24,17 @@ ARCHIVES = {"9": "lvgl-9.5.0.tar.xz", "8": "lvgl-8.3.11.tar.xz"}
 SKIP = 77
 
 # The folders (not their subfolders, unless named) compiled for a drawing
-# display with the image widget, the file decoders and the stdio drive.
+# display with the image and animation image widgets, the file decoders and
+# the stdio drive.
 FOLDERS = {
     "9": ["src", "src/core", "src/display", "src/draw", "src/draw/sw", "src/draw/sw/blend",
           "src/draw/convert", "src/font", "src/font/fmt_txt", "src/indev", "src/layouts",
           "src/misc", "src/misc/cache", "src/misc/cache/class", "src/misc/cache/instance", "src/osal",
           "src/stdlib", "src/stdlib/clib", "src/themes", "src/tick", "src/widgets/image",
-          "src/widgets/label", "src/libs/bin_decoder", "src/libs/fsdrv", "src/libs/lz4",
-          "src/libs/rle"],
+          "src/widgets/animimage", "src/widgets/label", "src/libs/bin_decoder", "src/libs/fsdrv",
+          "src/libs/lz4", "src/libs/rle"],
     "8": ["src/core", "src/draw", "src/draw/sw", "src/font", "src/hal", "src/misc",
-          "src/widgets", "src/extra", "src/extra/libs/fsdrv"],
+          "src/widgets", "src/extra", "src/extra/libs/fsdrv", "src/extra/widgets/animimg"],
 }
 # Fonts other than the default one are switched off in lv_conf; their files
 # still cost a compiler start each.
@@ -138,7 +139,7 @@ def library_sources(root, version):
         # subfolders of src/widgets and src/extra; the image decoder and the
         # stdio drive are in the folders named above.
         files = [f for f in files if "/widgets/" not in f or
-                 os.path.basename(f) in ("lv_img.c", "lv_label.c")]
+                 os.path.basename(f) in ("lv_img.c", "lv_label.c", "lv_animimg.c")]
     return files
 
 

@@ -3,8 +3,9 @@
 every colour format of LVGL 9 and 8 with gcc -Wall -Wextra -Werror against
 the LVGL headers from the archives (LVGL 8 at every LV_COLOR_DEPTH and
 LV_COLOR_16_SWAP), through each of the include block's three ways to find
-lvgl.h, and a file of several pictures whose descriptors carry the names
-the command line gives them.
+lvgl.h, a file of several pictures whose descriptors carry the names
+the command line gives them, and an animation's frames, whose array goes to
+lv_animimg_set_src as it is.
 
 Usage: lvgl_compile_table.py KESTRIN_CONVERT WORK [LVGL_SOURCES]
 Exits 77 (skipped) without the LVGL archives."""
@@ -55,6 +56,12 @@ def main():
     second = os.path.join(where, "9-lives.png")
     with open(second, "wb") as f:
         f.write(model.png_bytes(model.PICTURES["four"]))
+    animation = os.path.join(where, "spin.gif")
+    with open(animation, "wb") as f:
+        f.write(model.animation_gif(model.ANIMATION_DELAYS))
+    frames = len(model.ANIMATION_DELAYS)
+    spin = {f"spin_{k}" for k in range(1, frames + 1)} | \
+        {f"spin_{k}_map" for k in range(1, frames + 1)} | {"spin_frames", "play"}
 
     problems = []
     # (label, kestrin-convert arguments, compile flags, symbols the object defines)
@@ -76,14 +83,25 @@ def main():
                   INCLUDE_WAYS[:1] + WARNINGS + V8_DEFINES["16"],
                   {"logo", "logo_map", "_9_lives", "_9_lives_map"}))
 
+    # An animation's frames, and a user's call that plays them.
+    for version, defines in (("9", []), ("8", V8_DEFINES["16"])):
+        cases.append((f"LVGL {version} animation", ["--lvgl", version, "--frames", "all"],
+                      version, INCLUDE_WAYS[:1] + WARNINGS + defines, spin))
+
     def one(numbered):
         n, (label, args, version, flags, symbols) = numbered
         c_file = os.path.join(where, f"case{n}.c")
-        inputs = [picture, second] if "two pictures" in label else [picture]
+        inputs = [picture, second] if "two pictures" in label else \
+            [animation] if "animation" in label else [picture]
         done = subprocess.run([convert, "-q"] + args + ["-o", c_file] + inputs,
                               capture_output=True, text=True)
         if done.returncode != 0:
             return [f"{label}: kestrin-convert exit {done.returncode} {done.stderr.strip()}"]
+        if "animation" in label:
+            with open(c_file, "a") as f:
+                f.write(f"void play(lv_obj_t * obj);\n"
+                        f"void play(lv_obj_t * obj) {{ lv_animimg_set_src(obj, spin_frames, "
+                        f"{frames}); }}\n")
         obj = c_file[:-2] + ".o"
         command = ["gcc", "-c", c_file, "-o", obj] + [f for f in flags if f] + \
             include_flags(roots[version], version, flags[0], work)

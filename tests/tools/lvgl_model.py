@@ -16,6 +16,7 @@ Usage: lvgl_model.py KESTRIN_CONVERT          the table of cases through
        lvgl_model.py --large KESTRIN_CONVERT  every colour format at displays'
                                               sizes, .bin and C files"""
 
+import io
 import math
 import os
 import re
@@ -35,16 +36,20 @@ grey = fitting_model.grey
 
 CF9 = {"RAW": 0x01, "RAW_ALPHA": 0x02, "L8": 0x06, "I1": 0x07, "I2": 0x08, "I4": 0x09,
        "I8": 0x0A, "A1": 0x0B, "A2": 0x0C, "A4": 0x0D, "A8": 0x0E, "RGB888": 0x0F,
-       "ARGB8888": 0x10, "XRGB8888": 0x11, "RGB565": 0x12, "RGB565A8": 0x14, "AL88": 0x15,
+       "ARGB8888": 0x10, "XRGB8888": 0x11, "RGB565": 0x12, "ARGB8565": 0x13, "RGB565A8": 0x14,
+       "AL88": 0x15,
        "ARGB8888_PREMULTIPLIED": 0x1A, "RGB565_SWAPPED": 0x1B}
 BPP9 = {"L8": 8, "I1": 1, "I2": 2, "I4": 4, "I8": 8, "A1": 1, "A2": 2, "A4": 4, "A8": 8,
-        "RGB888": 24, "ARGB8888": 32, "XRGB8888": 32, "RGB565": 16, "RGB565A8": 16,
+        "RGB888": 24, "ARGB8888": 32, "XRGB8888": 32, "RGB565": 16, "ARGB8565": 24, "RGB565A8": 16,
         "AL88": 16, "ARGB8888_PREMULTIPLIED": 32, "RGB565_SWAPPED": 16}
 CF8 = {"RAW": 1, "RAW_ALPHA": 2, "TRUE_COLOR": 4, "TRUE_COLOR_ALPHA": 5,
        "TRUE_COLOR_CHROMA_KEYED": 6, "INDEXED_1BIT": 7, "INDEXED_2BIT": 8, "INDEXED_4BIT": 9,
        "INDEXED_8BIT": 10, "ALPHA_1BIT": 11, "ALPHA_2BIT": 12, "ALPHA_4BIT": 13,
        "ALPHA_8BIT": 14}
 DEPTHS = ("8", "16", "16swap", "32")
+# The formats that --premultiply takes (LVGL 9).
+PREMULTIPLIED_CFS = ("RGB565A8", "ARGB8565", "ARGB8888", "ARGB8888_PREMULTIPLIED", "I1", "I2",
+                     "I4", "I8")
 FLAG_PREMULTIPLIED = 0x01
 FLAG_COMPRESSED = 0x08
 MAGIC = 0x19
@@ -148,6 +153,11 @@ def pixels9(picture, cf, stride, background=(0, 0, 0), dither="none", given=None
     width = len(picture[0])
     if given:
         return given_palette9(picture, index_bits(cf), stride, background, dither, given)
+    if cf == "ARGB8565":
+        # The straight colour's word, low byte first, then alpha.
+        words = rgb565_rows(picture, dither)
+        return b"".join(b"".join(struct.pack("<HB", v, p[3]) for v, p in zip(row, prow)) +
+                        bytes(stride - 3 * width) for row, prow in zip(words, picture))
     if cf in ("RGB565", "RGB565_SWAPPED", "RGB565A8"):
         source = picture if cf == "RGB565A8" else opaque(picture, background)
         order = ">H" if cf == "RGB565_SWAPPED" else "<H"
@@ -193,16 +203,63 @@ def header9(cf, flags, width, height, stride):
     return struct.pack("<BBHHHHH", MAGIC, CF9[cf], flags, width, height, stride, 0)
 
 
-def image9(picture, cf, align=1, background=(0, 0, 0), dither="none", raw=None, given=None):
+def premultiplied_word(v, a):
+    """Each 5- and 6-bit field of an RGB565 word times alpha, div 255."""
+    return ((v >> 11) * a // 255) << 11 | ((v >> 5 & 63) * a // 255) << 5 | (v & 31) * a // 255
+
+
+def premultiplied_palette_entry(r, g, b, a):
+    """A palette entry's colour as LVGL's own script premultiplies it: c·a >> 8."""
+    return ((r * a) >> 8, (g * a) >> 8, (b * a) >> 8, a)
+
+
+def premultiplied9(picture, cf, stride, data):
+    """An uncompressed image's data with --premultiply: the fields of
+    RGB565A8 and ARGB8565, or the palette of I1..I8."""
+    width, height = len(picture[0]), len(picture)
+    out = bytearray(data)
+    if cf == "ARGB8565":
+        for y in range(height):
+            for x in range(width):
+                at = y * stride + 3 * x
+                v = out[at] | out[at + 1] << 8
+                out[at:at + 2] = struct.pack("<H", premultiplied_word(v, out[at + 2]))
+    elif cf == "RGB565A8":
+        alphas = stride * height
+        for y in range(height):
+            for x in range(width):
+                at = y * stride + 2 * x
+                v = out[at] | out[at + 1] << 8
+                a = out[alphas + y * (stride // 2) + x]
+                out[at:at + 2] = struct.pack("<H", premultiplied_word(v, a))
+    elif index_bits(cf):
+        for i in range(1 << index_bits(cf)):
+            b, g, r, a = out[4 * i:4 * i + 4]
+            r, g, b, a = premultiplied_palette_entry(r, g, b, a)
+            out[4 * i:4 * i + 4] = bytes((b, g, r, a))
+    return bytes(out)
+
+
+def premultiplied_cf(cf):
+    """The format --premultiply writes for `cf`."""
+    return "ARGB8888_PREMULTIPLIED" if cf == "ARGB8888" else cf
+
+
+def image9(picture, cf, align=1, background=(0, 0, 0), dither="none", raw=None,
+           premultiply=False, given=None):
     """(header fields, uncompressed data) of an LVGL 9 image; data None when
     the model leaves it to the palette check."""
     if cf in ("RAW", "RAW_ALPHA"):
         return (CF9[cf], 0, 0, 0, 0), raw
+    if premultiply:
+        cf = premultiplied_cf(cf)
     width, height = len(picture[0]), len(picture)
     stride = stride9(cf, width, align)
-    flags = FLAG_PREMULTIPLIED if cf == "ARGB8888_PREMULTIPLIED" else 0
-    return (CF9[cf], flags, width, height, stride), pixels9(picture, cf, stride, background,
-                                                            dither, given)
+    flags = FLAG_PREMULTIPLIED if cf == "ARGB8888_PREMULTIPLIED" or premultiply else 0
+    data = pixels9(picture, cf, stride, background, dither, given)
+    if premultiply and data is not None and cf != "ARGB8888_PREMULTIPLIED":
+        data = premultiplied9(picture, cf, stride, data)
+    return (CF9[cf], flags, width, height, stride), data
 
 
 def lz4_block(data):
@@ -352,11 +409,12 @@ def shown9(picture, cf, background=(0, 0, 0)):
     """The picture an image of `cf` stands for: straight (r, g, b, a) of the
     stored levels, each level widened by repeating its bits (what --preview
     is expected to hold)."""
-    if cf in ("RGB565", "RGB565_SWAPPED", "RGB565A8"):
-        source = picture if cf == "RGB565A8" else opaque(picture, background)
+    if cf in ("RGB565", "RGB565_SWAPPED", "RGB565A8", "ARGB8565"):
+        keeps_alpha = cf in ("RGB565A8", "ARGB8565")
+        source = picture if keeps_alpha else opaque(picture, background)
         words = rgb565_rows(source)
         return [[(widen(v >> 11, 5), widen(v >> 5 & 63, 6), widen(v & 31, 5),
-                  p[3] if cf == "RGB565A8" else 255) for v, p in zip(wrow, prow)]
+                  p[3] if keeps_alpha else 255) for v, p in zip(wrow, prow)]
                 for wrow, prow in zip(words, picture)]
     if cf in ("RGB888", "XRGB8888"):
         return opaque(picture, background)
@@ -650,6 +708,114 @@ def png_bytes(picture):
     return fitting_model.png_bytes(picture)
 
 
+# ------------------------------------------------------------------ animations
+
+
+def gif_blocks(data):
+    """The offsets of a GIF's blocks after its screen: (kind, start, end),
+    kind 0xF9 for a graphic control extension, 0x2C for an image."""
+    flags = data[10]
+    at = 13 + (3 << ((flags & 7) + 1) if flags & 0x80 else 0)
+    blocks = []
+    while data[at] != 0x3B:
+        start = at
+        kind = data[at]
+        if kind == 0x21:
+            kind = data[at + 1]
+            at += 2
+        else:
+            image_flags = data[at + 9]
+            at += 10 + (3 << ((image_flags & 7) + 1) if image_flags & 0x80 else 0) + 1
+        while data[at]:
+            at += 1 + data[at]
+        at += 1
+        blocks.append((kind, start, at))
+    return blocks
+
+
+def animation_gif(delays, width=5, height=4):
+    """An animated GIF of len(delays) different frames, frame k shown for
+    delays[k] hundredths of a second, or with no graphic control extension
+    where delays[k] is None. Pillow writes the frames; their extensions are
+    then set by hand."""
+    from PIL import Image
+    frames = []
+    for k in range(len(delays)):
+        frame = Image.new("RGB", (width, height))
+        frame.putdata([p[:3] for row in animation_frame(k, width, height) for p in row])
+        frames.append(frame.quantize(16, method=Image.Quantize.MAXCOVERAGE))
+    out = io.BytesIO()
+    frames[0].save(out, "GIF", save_all=True, append_images=frames[1:], duration=100, loop=0,
+                   disposal=1, optimize=False)
+    data = out.getvalue()
+    pieces, at, image = [], 0, 0
+    control = None
+    for kind, start, end in gif_blocks(data):
+        if kind == 0xF9:
+            control = (start, end)
+            continue
+        if kind != 0x2C:
+            continue
+        pieces.append(data[at:control[0] if control else start])
+        delay = delays[image]
+        if delay is not None:
+            block = bytearray(data[control[0]:control[1]] if control else
+                              b"\x21\xF9\x04\x04\x00\x00\x00\x00")
+            block[4:6] = struct.pack("<H", delay)
+            pieces.append(bytes(block))
+        at = start
+        control = None
+        image += 1
+    assert image == len(delays), "Pillow dropped a frame"
+    return b"".join(pieces) + data[at:]
+
+
+def animation_frame(k, width=5, height=4):
+    """Frame k of animation_gif: opaque, 16 colours, a pattern that moves."""
+    colours = [((k * 37 + j * 33) % 256, (k * 59 + j * 47 + 9) % 256, (j * 16 + k * 3) % 256)
+               for j in range(16)]
+    return [[colours[(x + y + k) % 16] + (255,) for x in range(width)] for y in range(height)]
+
+
+# Frame delays in 1/100 s: plain, none said, said 0, the longest a 16-bit
+# table holds in milliseconds, and longer.
+ANIMATION_DELAYS = (7, None, 0, 6553, 65535)
+
+
+def delays_ms(delays):
+    return [min(65535, 10 * d) if d is not None else 0 for d in delays]
+
+
+def descriptor_names(inputs, frames, named=None):
+    """LVGL descriptors' names for inputs [(stem, frame count or 0 for a
+    still picture)] and the frames arrays [(name, [frame names])]: a name
+    taken before gets _2, _3, ...; the array is named after the frames'
+    stem and taken after them."""
+    taken = set()
+
+    def unused(name):
+        candidate, n = name, 2
+        while candidate in taken:
+            candidate, n = f"{name}_{n}", n + 1
+        taken.add(candidate)
+        return candidate
+
+    descriptors, arrays = [], []
+    for stem, count in inputs:
+        stem = f"{named}_{stem}" if named else stem
+        if not count:
+            descriptors.append(unused(stem))
+            continue
+        names = [unused(f"{stem}_{k}") for k in range(1, count + 1)]
+        descriptors += names
+        arrays.append((unused(stem + "_frames"), names))
+    return descriptors, arrays
+
+
+def frames_array_line(name, names):
+    return f"const void * {name}[{len(names)}] = {{" + ", ".join("&" + n for n in names) + "};"
+
+
 # ------------------------------------------------------------------ cases
 
 V9_CFS = list(k for k in CF9 if k not in ("RAW", "RAW_ALPHA"))
@@ -670,6 +836,14 @@ def cases9():
                                                           "background": (30, 60, 90)}))
     for cf in ("I1", "I2", "I4", "I8"):
         cases.append(("photo", cf, {}))
+    for i, cf in enumerate(PREMULTIPLIED_CFS):
+        picture = {1: "two", 2: "four", 4: "sixteen", 8: "alpha"}.get(index_bits(cf), "alpha")
+        cases.append((picture, cf, {"premultiply": True}))
+        cases.append(("sixteen" if i % 2 else "row", cf,
+                      {"premultiply": True, "align": [4, 3, 8, 1][i % 4],
+                       "compress": ["rle", "lz4"][i % 2]}))
+    cases.append(("photo", "I4", {"premultiply": True}))
+    cases.append(("alpha", "ARGB8565", {"dither": "floyd-steinberg", "premultiply": True}))
     cases.append(("opaque", "RGB565", {"dither": "floyd-steinberg"}))
     cases.append(("alpha", "RGB565A8", {"dither": "bayer4"}))
     cases.append(("alpha", "I2", {"dither": "floyd-steinberg"}))
@@ -697,14 +871,19 @@ def cases8():
     return cases
 
 
-def large_cases(cfs):
+def large_cases(cfs, premultiplied=()):
     """Every colour format at every large size, in the picture its plain
-    case takes."""
+    case takes; the premultiplied forms of `premultiplied` at one size each,
+    in turn."""
+    def kind(cf):
+        return {1: "two", 2: "four", 4: "sixteen", 8: "alpha"}.get(index_bits(cf), "alpha")
     cases = []
     for size in LARGE_SIZES:
         for cf in cfs:
-            kind = {1: "two", 2: "four", 4: "sixteen", 8: "alpha"}.get(index_bits(cf), "alpha")
-            cases.append((f"{kind}@{size}", cf, {}))
+            cases.append((f"{kind(cf)}@{size}", cf, {}))
+    for i, cf in enumerate(premultiplied):
+        cases.append((f"{kind(cf)}@{LARGE_SIZES[i % len(LARGE_SIZES)]}", cf,
+                      {"premultiply": True}))
     return cases
 
 
@@ -727,6 +906,8 @@ def arguments(opts):
         args += ["--background", "%02X%02X%02X" % opts["background"]]
     if "dither" in opts:
         args += ["--dither", opts["dither"]]
+    if opts.get("premultiply"):
+        args += ["--premultiply"]
     if "palette_colors" in opts:
         args += ["--palette-colors", ",".join("%02X%02X%02X" % c for c in opts["palette_colors"])]
     return args
@@ -772,7 +953,8 @@ class Run:
         compress = opts.get("compress", "none")
         if compress != "none":
             flags |= FLAG_COMPRESSED
-        self.compare(label, "header", got[:12], header9(cf, flags, w, h, stride))
+        self.compare(label, "header", got[:12],
+                     struct.pack("<BBHHHHH", MAGIC, cfv, flags, w, h, stride, 0))
         body = got[12:]
         if compress != "none":
             for text in check_compressed(cf, body, data, compress):
@@ -782,12 +964,14 @@ class Run:
         elif data is not None:
             self.compare(label, "data", body, data)
         if data is None and body is not None:
-            self.check_palette(label, body, index_bits(cf), w, h, stride, preview)
+            self.check_palette(label, body, index_bits(cf), w, h, stride, preview,
+                               opts.get("premultiply", False))
         self.checked += 1
 
-    def check_palette(self, label, body, bits, w, h, stride, preview):
+    def check_palette(self, label, body, bits, w, h, stride, preview, premultiplied=False):
         """A quantised picture: its indices looked up in its palette give
-        the preview's pixels."""
+        the preview's pixels (which show the straight colour), premultiplied
+        where asked."""
         entries = [tuple(body[4 * i:4 * i + 4]) for i in range(1 << bits)]
         rows = body[4 << bits:]
         if len(rows) != stride * h:
@@ -800,7 +984,10 @@ class Run:
                 at = x * bits
                 index = rows[y * stride + at // 8] >> (8 - bits - at % 8) & ((1 << bits) - 1)
                 b, g, r, a = entries[index]
-                if (r, g, b, a) != preview[y][x]:
+                shown = preview[y][x]
+                if premultiplied:
+                    shown = premultiplied_palette_entry(*shown)
+                if (r, g, b, a) != shown:
                     self.problem(label, f"pixel ({x},{y}) index {index} = {(r, g, b, a)}, "
                                         f"preview {preview[y][x]}")
                     return
@@ -822,7 +1009,9 @@ class Run:
         label = f"--lvgl 9 --cf {cf} {picture} {' '.join(arguments(opts))}"
         rows = PICTURES[picture]
         header, data = image9(rows, cf, opts.get("align", 1), opts.get("background", (0, 0, 0)),
-                              opts.get("dither", "none"), given=opts.get("palette_colors"))
+                              opts.get("dither", "none"),
+                              premultiply=opts.get("premultiply", False),
+                              given=opts.get("palette_colors"))
         args = ["--lvgl", "9", "--cf", cf, "-n", "logo"] + arguments(opts) + [self.source(picture)]
         preview_path = os.path.join(self.where, "preview.png")
         got = self.convert_to(["-b", "--preview", preview_path] + args,
@@ -918,6 +1107,71 @@ class Run:
                 self.compare(label, ".bin", got, wanted)
                 self.checked += 1
 
+    def animations(self):
+        """Frame delays in the c and each styles, and the frames arrays of
+        LVGL C files that lv_animimg_set_src takes."""
+        gif = os.path.join(self.where, "spin.gif")
+        with open(gif, "wb") as f:
+            f.write(animation_gif(ANIMATION_DELAYS))
+        still = self.source("opaque")
+        wanted = delays_ms(ANIMATION_DELAYS) + [0]
+        table = "static const uint16_t anim_delays[anim_COUNT] = {%s};" % \
+            ", ".join(map(str, wanted))
+        for style in ("c", "each"):
+            label = f"--style {style} --frames all"
+            text = self.convert_to(["--style", style, "-f", "rgb565", "--frames", "all", "-n",
+                                    "anim", gif, still],
+                                   os.path.join(self.where, "anim.h"), label)
+            if text is not None and table not in text.decode():
+                self.problem(label, f"no line {table!r}")
+            self.checked += 1
+        for args in (["--style", "c", gif, still], ["--frames", "all", gif]):
+            text = self.convert_to(["-n", "anim"] + args,
+                                   os.path.join(self.where, "anim.h"), " ".join(args))
+            if text is not None and b"_delays" in text:
+                self.problem(" ".join(args), "a delays table without --style c or each and "
+                                             "--frames all")
+        frames = len(ANIMATION_DELAYS)
+        for version in ("9", "8"):
+            for named in (None, "art"):
+                label = f"--lvgl {version} --frames all" + (f" -n {named}" if named else "")
+                text = self.convert_to(["--lvgl", version, "--frames", "all"] +
+                                       (["-n", named] if named else []) +
+                                       [gif, self.source("opaque"), gif],
+                                       os.path.join(self.where, "anim.c"), label)
+                if text is None:
+                    continue
+                text = text.decode()
+                descriptors, arrays = descriptor_names(
+                    [("spin", frames), ("opaque", 0), ("spin", frames)], frames, named)
+                for name in descriptors:
+                    if descriptor_fields(text, name) is None:
+                        self.problem(label, f"no descriptor {name}")
+                lines = [line for line in text.splitlines() if line.startswith("const void *")]
+                expected = [frames_array_line(name, names) for name, names in arrays]
+                if lines != expected:
+                    self.problem(label, f"frames arrays {lines}, expected {expected}")
+                self.checked += 1
+        # LVGL 8's lv_animimg_set_src counts frames in a uint8_t.
+        for count, version, status in ((255, "8", 0), (256, "8", 1), (256, "9", 0)):
+            path = os.path.join(self.where, f"long{count}.gif")
+            with open(path, "wb") as f:
+                f.write(animation_gif([1] * count, 1, 1))
+            out = os.path.join(self.where, "long.c")
+            done = subprocess.run([self.convert, "-q", "--lvgl", version, "--frames", "all",
+                                   "-o", out, path], capture_output=True, text=True)
+            label = f"--lvgl {version} of {count} frames"
+            if done.returncode != status:
+                self.problem(label, f"exit {done.returncode}, expected {status}: {done.stderr}")
+            elif status == 0:
+                text = open(out).read()
+                names = [f"long{count}_{k}" for k in range(1, count + 1)]
+                if frames_array_line(f"long{count}_frames", names) not in text:
+                    self.problem(label, "no frames array of every frame")
+            elif "at most 255 frames" not in done.stderr:
+                self.problem(label, f"refused for {done.stderr.strip()!r}")
+            self.checked += 1
+
     def usage_errors(self):
         source = self.source("alpha")
         for args in (["--lvgl", "8", "--compress", "rle"], ["--lvgl", "8", "--stride-align", "4"],
@@ -925,7 +1179,11 @@ class Run:
                      ["--lvgl", "8", "--color-depth", "16"], ["--lvgl", "9", "--cf", "I3"],
                      ["--lvgl", "8", "--cf", "RGB565"], ["--lvgl", "7"],
                      ["--lvgl", "9", "--stride-align", "65"],
-                     ["--lvgl", "9", "--stride-align", "0"]):
+                     ["--lvgl", "9", "--stride-align", "0"], ["--premultiply"],
+                     ["--lvgl", "8", "--premultiply"],
+                     ["--lvgl", "8", "--cf", "TRUE_COLOR_ALPHA", "--premultiply"],
+                     *(["--lvgl", "9", "--cf", cf, "--premultiply"]
+                       for cf in CF9 if cf not in PREMULTIPLIED_CFS)):
             done = subprocess.run([self.convert, "-q"] + args +
                                   ["-o", os.path.join(self.where, "u.out"), source],
                                   capture_output=True, text=True)
@@ -956,12 +1214,14 @@ def main():
     where = tempfile.mkdtemp(prefix="kestrin-lvgl-model-")
     run = Run(os.path.abspath(sys.argv[-1]), where)
     try:
-        for picture, cf, opts in large_cases(V9_CFS) if large else cases9():
+        premultiplied = [cf for cf in PREMULTIPLIED_CFS if cf != "ARGB8888_PREMULTIPLIED"]
+        for picture, cf, opts in large_cases(V9_CFS, premultiplied) if large else cases9():
             run.v9(picture, cf, opts)
         for picture, cf, opts in large_cases(V8_CFS) if large else cases8():
             run.v8(picture, cf, opts)
         if not large:
             run.raw()
+            run.animations()
             run.usage_errors()
     finally:
         shutil.rmtree(where, ignore_errors=True)

@@ -6,11 +6,16 @@ versions, as C files compiled in and as .bin files read through LVGL's stdio
 drive, compressed and not, with stride alignments; LVGL 8 at every colour
 depth. The descriptors as the compiler laid them out and the headers as
 LVGL's decoders read them from the files are compared with the model's bytes.
-Any LVGL log line fails the check.
+An animation's frames array plays in lv_animimg, each frame as the model
+composes it. Any LVGL log line fails the check.
 
 LVGL 9.5 refuses uncompressed L8, AL88 and ARGB8888_PREMULTIPLIED .bin
-files: those are drawn from memory only. RAW images are judged by their
-bytes (lvgl_model.py), as neither build has a PNG decoder.
+files: those are drawn from memory only. Its software renderer draws no
+ARGB8565: those images must leave the display clear and log only that the
+format is not supported (their bytes are still compared). It draws the
+premultiplied RGB565A8 and palettes as stored, as if straight. RAW images
+are judged by their bytes (lvgl_model.py), as neither build has a PNG
+decoder.
 
 Usage: lvgl_render_check.py [--large] KESTRIN_CONVERT|--model WORK [LVGL_SOURCES]
   --model draws files written by the model itself (the harness's own check).
@@ -33,6 +38,9 @@ import lvgl_model as model  # noqa: E402
 RENDER_C = os.path.join(lvgl_build.CONF_DIR, "render.c")
 # LVGL 9.5's file decoder refuses these uncompressed.
 REFUSED_BIN9 = ("L8", "AL88", "ARGB8888_PREMULTIPLIED")
+# LVGL 9.5's software renderer does not draw these; it logs this.
+UNDRAWN9 = ("ARGB8565",)
+UNDRAWN_LOG = "Not supported source color format"
 
 
 # ---------------------------------------------------------------- the cases
@@ -77,6 +85,14 @@ def cases9():
                       ["bin", "c"][i % 2]))
         cases.append((picture, cf, {"align": [8, 1, 2][i % 3], "compress": "lz4"},
                       ["c", "bin"][i % 2]))
+    for i, cf in enumerate(model.PREMULTIPLIED_CFS):
+        opts = {"premultiply": True}
+        picture = picture_for(cf)
+        refused = model.premultiplied_cf(cf) in REFUSED_BIN9
+        cases.append((picture, cf, opts, "c" if refused or i % 2 else "bin"))
+        cases.append(("sixteen", cf, {**opts, "align": [4, 1, 8][i % 3],
+                                      "compress": ["rle", "lz4"][i % 2]}, ["bin", "c"][i % 2]))
+    cases.append(("photo", "I8", {"premultiply": True}, "c"))
     cases.append(("row", "ARGB8888", {}, "c"))
     cases.append(("row", "RGB565", {"compress": "rle"}, "bin"))
     cases.append(("photo", "I4", {}, "bin"))
@@ -135,7 +151,8 @@ class ModelFiles:
         rows = model.PICTURES[picture]
         (cfv, flags, w, h, stride), data = model.image9(
             rows, cf, opts.get("align", 1), opts.get("background", (0, 0, 0)),
-            opts.get("dither", "none"), given=opts.get("palette_colors"))
+            opts.get("dither", "none"), premultiply=opts.get("premultiply", False),
+            given=opts.get("palette_colors"))
         if data is None:
             return None
         if opts.get("compress"):
@@ -207,6 +224,18 @@ def shown8(rows, cf, depth, background):
 
 class ConvertFiles:
     """The files and previews kestrin-convert writes."""
+
+    def animation(self, name, version, where):
+        """An animated GIF's frames as an LVGL C file: (its path, the
+        frames array's name, the frames as the model composes them)."""
+        gif = os.path.join(where, name + ".gif")
+        with open(gif, "wb") as f:
+            f.write(model.animation_gif(model.ANIMATION_DELAYS))
+        c_path = os.path.join(where, name + ".c")
+        if not self.run(["--lvgl", version, "--frames", "all", "-o", c_path, gif], name):
+            return None
+        frames = [model.animation_frame(k) for k in range(len(model.ANIMATION_DELAYS))]
+        return c_path, name + "_frames", frames
 
     def __init__(self, convert):
         self.convert = convert
@@ -285,17 +314,24 @@ typedef lv_img_dsc_t image_dsc;
 struct render_image {{ const char *name; const image_dsc *dsc; }};
 const struct render_image render_images[] = {{{entries}{{0, 0}}}};
 const int render_image_count = {count};
+struct render_animation {{ const char *name; const void **frames; int count; }};
+const struct render_animation render_animations[] = {{{animations}{{0, 0, 0}}}};
+const int render_animation_count = {animation_count};
 """
 
 
-def render_program(library, root, version, variant, c_files, names, where):
-    """The render program with the images of `c_files` compiled in."""
+def render_program(library, root, version, variant, c_files, names, where, animations=()):
+    """The render program with the images of `c_files` compiled in, and the
+    frames arrays `animations` [(array, frames)] among them."""
     tag = f"{version}-{variant or 'only'}"
     registry = os.path.join(where, f"registry-{tag}.c")
     with open(registry, "w") as f:
         f.write(REGISTRY.format(includes="\n".join(f'#include "{c}"' for c in c_files),
                                 entries="".join(f"{{\"{n}\", &{n}}}, " for n in names),
-                                count=len(names)))
+                                count=len(names),
+                                animations="".join(f"{{\"{a}\", {a}, {n}}}, "
+                                                   for a, n in animations),
+                                animation_count=len(animations)))
     program = os.path.join(where, f"render-{tag}")
     command = ["gcc", "-O0", "-w", "-DLV_CONF_INCLUDE_SIMPLE", "-DLV_LVGL_H_INCLUDE_SIMPLE"] + \
         lvgl_build.include_flags(root, version) + \
@@ -374,6 +410,13 @@ def main():
         files = producer.v8(f"img8_{i}", picture, cf, opts, depth, where)
         if files:
             made8.append((label, f"img8_{i}", picture, cf, opts, depth, src, files))
+    # lv_animimg plays an animation's frames array: LVGL 9, and LVGL 8 at depth 16.
+    played = {}
+    if isinstance(producer, ConvertFiles) and not large:
+        for version, variant in (("9", ""), ("8", "16")):
+            made = producer.animation(f"anim{version}", version, where)
+            if made:
+                played[(version, variant)] = [made]
     if isinstance(producer, ConvertFiles):
         problems += producer.failures
 
@@ -391,7 +434,10 @@ def main():
     def one_run(run):
         version, variant, c_files, names, cases = run
         library, root = libraries[(version, variant)]
-        program = render_program(library, root, version, variant, c_files, names, where)
+        animations = played.get((version, variant), [])
+        program = render_program(library, root, version, variant,
+                                 c_files + [a[0] for a in animations], names, where,
+                                 [(a[1], len(a[2])) for a in animations])
         jobs = []
         for case in cases:
             index = names.index(case[1])
@@ -400,6 +446,7 @@ def main():
             jobs += [f"d{index}", ("m%d" % index) if src == "c" else "f" + files["bin"]]
             if src == "bin":
                 jobs.append("i" + files["bin"])
+        jobs += [f"a{i}" for i in range(len(animations))]
         output, log = draw(program, jobs, width, height, where, f"{version}-{variant}")
         return run, output, log
 
@@ -408,7 +455,18 @@ def main():
 
     drawn = 0
     for (version, variant, _, _, cases), output, log in results:
-        problems += [f"LVGL {version} {variant}: {line}" for line in log]
+        # Each undrawn format's drawing job logs that it is not supported, and nothing else.
+        undrawn = {(("m%d" % [c[1] for c in cases].index(c[1])) if c[-2] == "c"
+                    else "f" + c[-1]["bin"]) for c in cases
+                   if version == "9" and c[3] in UNDRAWN9}
+        refused = {job for job in undrawn
+                   if any(f"LVGL log in job {job}: " in line and UNDRAWN_LOG in line
+                          for line in log)}
+        problems += [f"LVGL {version} {variant}: job {job} drew a format LVGL 9.5 does not draw"
+                     for job in sorted(undrawn - refused)]
+        problems += [f"LVGL {version} {variant}: {line}" for line in log
+                     if not (UNDRAWN_LOG in line and
+                             any(f"LVGL log in job {job}: " in line for job in refused))]
         size, read = pixel_reader(version, variant)
         frame = width * height * size
         at = 0
@@ -443,8 +501,13 @@ def main():
             h, w = len(shown), len(shown[0])
             got = [[read(pixels[(y * width + x) * size:(y * width + x + 1) * size])
                     for x in range(w)] for y in range(h)]
-            if version == "9":
+            if version == "9" and cf in UNDRAWN9:
+                want_px = [[(0, 0, 0, 0)] * w for _ in range(h)]
+            elif version == "9":
                 premultiplied = None
+                if case[4].get("premultiply"):
+                    cf = model.premultiplied_cf(cf)
+                    shown = as_stored_premultiplied(shown, cf)
                 if cf == "ARGB8888_PREMULTIPLIED":
                     premultiplied = stored_premultiplied(expected, w, h)
                 want_px = model.drawn9(shown, cf, premultiplied)
@@ -453,11 +516,40 @@ def main():
                     [[(0, 0, 0, 0) if variant == "32" else (255, 255, 255, 255)] * w]
             problems += compare(label, got, want_px, shown)
             drawn += 1
+        for _, array, frames in played.get((version, variant), []):
+            for k, rows in enumerate(frames):
+                pixels = output[at:at + frame]
+                at += frame
+                h, w = len(rows), len(rows[0])
+                got = [[read(pixels[(y * width + x) * size:(y * width + x + 1) * size])
+                        for x in range(w)] for y in range(h)]
+                if version == "9":
+                    shown = model.shown9(rows, "RGB565")
+                    want_px = model.drawn9(shown, "RGB565")
+                else:
+                    shown = shown8(rows, "TRUE_COLOR", variant, (0, 0, 0))
+                    want_px = model.drawn8(shown, "TRUE_COLOR", variant)
+                problems += compare(f"LVGL {version} lv_animimg {array} frame {k + 1}", got,
+                                    want_px, shown)
+                drawn += 1
     for problem in problems:
         print("FAIL " + problem)
     print(f"{drawn} images drawn by LVGL, {len(problems)} problems; LVGL build "
           f"{built - started:.0f} s, the rest {time.time() - built:.0f} s")
     return 1 if problems else 0
+
+
+def as_stored_premultiplied(shown, cf):
+    """The straight picture `shown` as a premultiplied image of `cf` stores
+    it: what LVGL 9.5 draws of RGB565A8 and of palettes, which it takes as
+    straight."""
+    if cf == "RGB565A8":
+        return [[tuple(model.widen(model.level(c, bits) * a // 255, bits)
+                       for c, bits in zip((r, g, b), (5, 6, 5))) + (a,)
+                 for r, g, b, a in row] for row in shown]
+    if model.index_bits(cf):
+        return [[model.premultiplied_palette_entry(*p) for p in row] for row in shown]
+    return shown
 
 
 def stored_premultiplied(image, width, height):

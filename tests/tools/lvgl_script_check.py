@@ -8,7 +8,8 @@ The script lays colours over the background as (c·a + bg·(255−a)) >> 8 (an
 opaque 255 becomes 254) and premultiplies as c·a // 255; kestrin-convert
 rounds both to nearest. A pixel is compared where the script's rule and the
 project's give the same stored value; the formats whose values agree
-everywhere (straight colours, alpha) are compared whole.
+everywhere (straight colours, alpha, RGB565A8's and ARGB8565's
+premultiplied fields, v·a // 255 in both) are compared whole.
 
 Usage: lvgl_script_check.py KESTRIN_CONVERT WORK [LVGL_SOURCES]
 Exits 77 (skipped) without the LVGL archives."""
@@ -28,8 +29,10 @@ import lvgl_model as model  # noqa: E402
 PYTHON = sys.executable
 # The formats both write without a palette quantiser (the script's needs
 # pngquant) or a grey rule of its own (floating point, linear light).
+# "CF premultiplied": with --premultiply.
 FORMATS = ["ARGB8888", "RGB565A8", "A1", "A2", "A4", "A8", "ARGB8888_PREMULTIPLIED",
-           "RGB888", "XRGB8888", "RGB565", "RGB565_SWAPPED"]
+           "RGB888", "XRGB8888", "RGB565", "RGB565_SWAPPED", "ARGB8565",
+           "RGB565A8 premultiplied", "ARGB8565 premultiplied"]
 PICTURES = ["alpha", "sixteen", "photo"]
 
 
@@ -56,7 +59,7 @@ def project_values(p, cf):
 
 def quantised(p, cf):
     r, g, b, a = p
-    if cf.startswith("RGB565"):
+    if cf.startswith("RGB565") or cf == "ARGB8565":
         return (r >> 3, g >> 2, b >> 3, a)
     bits = model.alpha_bits(cf)
     if bits:
@@ -76,6 +79,10 @@ def stored(data, cf, w, h, stride):
                 at = x * bits
                 a = data[y * stride + at // 8] >> (8 - bits - at % 8) & ((1 << bits) - 1)
                 row.append((0, 0, 0, a))
+            elif cf == "ARGB8565":
+                at = y * stride + 3 * x
+                v = struct.unpack_from("<H", data, at)[0]
+                row.append((v >> 11, v >> 5 & 63, v & 31, data[at + 2]))
             elif cf.startswith("RGB565"):
                 at = y * stride + 2 * x
                 v = struct.unpack_from(">H" if cf == "RGB565_SWAPPED" else "<H", data, at)[0]
@@ -119,26 +126,29 @@ def main():
         with open(source, "wb") as f:
             f.write(model.png_bytes(model.PICTURES[picture]))
         rows = model.PICTURES[picture]
-        for cf in FORMATS:
+        for entry in FORMATS:
+            cf, premultiply = entry.split()[0], entry.endswith(" premultiplied")
+            extra = ["--premultiply"] if premultiply else []
             if model.alpha_bits(cf) and all(p[3] == 255 for row in rows for p in row):
                 continue  # the script refuses alpha-only output of an opaque PNG
             outputs = {}
             for compress in ("NONE", "RLE", "LZ4"):
                 # The script converts uncompressed only: its compression is
                 # weighed on kestrin-convert's own bytes below.
-                name = f"{picture}_{cf}_{compress}".lower()
+                name = f"{picture}_{cf}_{compress}{'_pm' if premultiply else ''}".lower()
                 # The script names its .bin after the PNG: a folder per case.
                 script_out = os.path.join(where, name)
                 if compress == "NONE":
-                    done = subprocess.run([PYTHON, script, "--ofmt", "BIN", "--cf", cf,
-                                           "-o", script_out, source],
+                    done = subprocess.run([PYTHON, script, "--ofmt", "BIN", "--cf", cf] + extra +
+                                          ["-o", script_out, source],
                                           capture_output=True, text=True)
                     if done.returncode != 0:
                         problems.append(f"LVGLImage.py {cf}: {done.stderr[-500:]}")
                         continue
                 ours_path = os.path.join(where, name + ".bin")
                 done = subprocess.run([convert, "-q", "--lvgl", "9", "--cf", cf, "--compress",
-                                       compress.lower(), "-b", "-o", ours_path, source],
+                                       compress.lower(), "-b", "-o", ours_path] + extra +
+                                      [source],
                                       capture_output=True, text=True)
                 if done.returncode != 0:
                     problems.append(f"{cf} {compress}: kestrin-convert exit {done.returncode} "
@@ -156,7 +166,7 @@ def main():
                     lvgl_image.ColorFormat[cf], lvgl_image.CompressMethod[compress],
                     plain).compressed) - 12
                 if ours_size > theirs_size:
-                    problems.append(f"{picture} {cf} {compress}: {ours_size} compressed bytes, "
+                    problems.append(f"{picture} {entry} {compress}: {ours_size} compressed bytes, "
                                     f"the script's {theirs_size} for the same {len(plain)}")
                 sizes.append((ours_size, theirs_size))
             if "NONE" not in outputs:
@@ -166,13 +176,16 @@ def main():
             mine = stored(uncompressed(ours, cf), cf, w, h, stride)
             its = stored(uncompressed(theirs, cf), cf, w, h,
                          struct.unpack_from("<H", theirs, 8)[0])
+            # The script writes ARGB8888_PREMULTIPLIED without the flag.
+            if premultiply and (ours[2] ^ theirs[2]) & model.FLAG_PREMULTIPLIED:
+                problems.append(f"{picture} {entry}: flags {ours[2]:#x}, script {theirs[2]:#x}")
             for y, row in enumerate(rows):
                 for x, p in enumerate(row):
                     if script_values(p, cf) != project_values(p, cf):
                         continue
                     pixels += 1
                     if mine[y][x] != its[y][x]:
-                        problems.append(f"{picture} {cf} pixel ({x},{y}) source {p}: "
+                        problems.append(f"{picture} {entry} pixel ({x},{y}) source {p}: "
                                         f"kestrin-convert {mine[y][x]}, script {its[y][x]}")
                         break
             compared += 1

@@ -7,10 +7,15 @@
 #include <emscripten.h>
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli_feedback.h"
 #include "option_help.h"
@@ -70,6 +75,81 @@ EMSCRIPTEN_KEEPALIVE const char* kestrin_web_report() {
     }
     json += "]";
     return json.c_str();
+}
+
+// The picture PATH of the module's files decoded and fitted into width x
+// height by a run of the program itself (rgb888 over white; the row fitter
+// holds a big photo's memory to a few rows), so that the page never hands
+// the browser a picture to decode at its full size: two int32, the width and
+// height with the picture's aspect, then that many RGBA pixels; nullptr when
+// the run refused the picture.
+EMSCRIPTEN_KEEPALIVE const unsigned char* kestrin_web_thumbnail(const char* path, int width,
+                                                                int height) {
+    static std::vector<unsigned char> thumbnail;
+    const char* const pixels = "/tmp/kestrin-thumbnail.dat";
+    std::string box = std::to_string(width) + "x" + std::to_string(height);
+    std::string words[] = {"kestrin-convert",
+                           "-q",
+                           "-b",
+                           "-f",
+                           "rgb888",
+                           "--background",
+                           "FFFFFF",
+                           "--resize",
+                           box,
+                           "-o",
+                           pixels,
+                           "--",
+                           path};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::remove(pixels);
+    const int status = kestrin_web_run(static_cast<int>(argv.size()) - 1, argv.data());
+    const auto& reports = kestrin::cli::LastRunReports();
+    if (status != 0 || reports.empty() || !reports.front().Converted) {
+        return nullptr;
+    }
+    // --fit contain centres the picture between bars of the background: the
+    // thumbnail is the picture without them.
+    const kestrin::InputReport& input = reports.front();
+    const double scale = std::min(static_cast<double>(width) / static_cast<double>(input.Width),
+                                  static_cast<double>(height) / static_cast<double>(input.Height));
+    const int shownWidth = std::clamp(
+        static_cast<int>(std::lround(static_cast<double>(input.Width) * scale)), 1, width);
+    const int shownHeight = std::clamp(
+        static_cast<int>(std::lround(static_cast<double>(input.Height) * scale)), 1, height);
+    const int left = (width - shownWidth) / 2;
+    const int top = (height - shownHeight) / 2;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    // The program gives its files the mode that the umask leaves, which
+    // emscripten's stub makes none at all.
+    chmod(pixels, 0644);
+    std::FILE* file = std::fopen(pixels, "rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    const std::size_t read = std::fread(rgb.data(), 1, rgb.size(), file);
+    std::fclose(file);
+    if (read != rgb.size()) {
+        return nullptr;
+    }
+    thumbnail.assign(8 + static_cast<std::size_t>(shownWidth) * shownHeight * 4, 255);
+    const std::int32_t size[2] = {shownWidth, shownHeight};
+    std::copy_n(reinterpret_cast<const unsigned char*>(size), 8, thumbnail.begin());
+    for (int y = 0; y < shownHeight; ++y) {
+        for (int x = 0; x < shownWidth; ++x) {
+            const unsigned char* from =
+                rgb.data() + (static_cast<std::size_t>(top + y) * width + left + x) * 3;
+            unsigned char* to =
+                thumbnail.data() + 8 + (static_cast<std::size_t>(y) * shownWidth + x) * 4;
+            std::copy_n(from, 3, to);
+        }
+    }
+    std::remove(pixels);
+    return thumbnail.data();
 }
 
 // The option table as kestrin-convert --list-options prints it, made once.

@@ -29,6 +29,8 @@ const chromiumArgs = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-f
 
 let browser;
 let server;
+// What the page asked the server for that is not there (a favicon, say).
+const missing = [];
 let origin;
 
 before(async () => {
@@ -37,6 +39,7 @@ before(async () => {
   server = createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname).slice(1) || "index.html";
     if (!readdirSync(site).includes(name)) {
+      missing.push(name);
       response.writeHead(404).end();
       return;
     }
@@ -133,6 +136,8 @@ const cases = [
   [["pictures/rgba.png", "samples/kestrin-logo.bmp"], "--lvgl 9 --cf RGB565A8 --compress lz4 -n icons"],
   [["pictures/palette_alpha.png"], "--lvgl 9 -b --cf I4 --compress rle --stride-align 4"],
   [["pictures/rgba.png"], "--lvgl 8 --cf TRUE_COLOR_ALPHA"],
+  [["pictures/rgba.png", "pictures/four_frames.gif"], "--lvgl 9 --cf RGB565A8 --premultiply --frames all"],
+  [["pictures/four_frames.gif"], "--style c -f rgb332 --frames all"],
   [["samples/kestrin-logo.bmp"], "-f index4 --palette rgb888 --style each --dither floyd-steinberg"],
 ];
 const path = (name) => join(name.startsWith("samples/") ? samples : pictures, basename(name));
@@ -178,6 +183,9 @@ describe("the page", () => {
     assert.deepEqual(await page.$$eval("#errors li", (items) => items.map((i) => i.textContent)), lines);
     const got = await download(page);
     assert.ok(withoutCreated(got.bytes).equals(withoutCreated(expected.bytes)));
+    // A refused picture gets no thumbnail: nothing of it is decoded.
+    assert.deepEqual(await page.$$eval("#picture-list canvas", (items) => items.map((c) => c.width > 1)),
+                     [true, false, false]);
     // beside the picture, too
     assert.match(await page.textContent("#picture-list"), new RegExp(lines[0].split(": ").slice(1).join(": ").replace(/[.*+?^${}()|[\]\\]/g, "\\$&")));
 
@@ -196,6 +204,8 @@ describe("the page", () => {
       ["--help", "unknown option '--help'"],
       ["--dry-run", "unknown option '--dry-run'"],
       ["--lvgl 8 --compress lz4", null],
+      // a mistyped option: the program's own words, not the page's
+      ["--formt mono1", null],
     ]) {
       assert.equal(await setOptions(page, bad), "error", bad);
       const want = message ??
@@ -231,8 +241,12 @@ describe("the page", () => {
     await page.selectOption("select#format", "rgb565");
     assert.equal(await settled(page), "done");
     assert.equal(await page.inputValue("#options"), "-f rgb565");
-    await page.check("#option-words");
+    // --words means something with the c and each styles only: its box
+    // waits for the style.
+    assert.equal(await page.isDisabled("#option-words"), true);
     await page.selectOption("#option-style", "each");
+    await settled(page);
+    await page.check("#option-words");
     await settled(page);
     assert.equal(await page.inputValue("#options"), "--style each --words -f rgb565");
     await page.fill("#option-resize", "32x16");
@@ -250,13 +264,14 @@ describe("the page", () => {
     assert.equal(await page.isChecked("#option-binary"), false);
     assert.equal(await page.inputValue("#option-background"), "#FF8800");
 
+    // Another library keeps the dither.
     await page.selectOption("#preset", { label: "u8g2 drawXBM" });
     assert.equal(await settled(page), "done");
-    assert.equal(await page.inputValue("#options"), "-f mono1 --style xbm");
+    assert.equal(await page.inputValue("#options"), "-f mono1 --style xbm --dither atkinson");
     assert.equal(await page.inputValue("#option-style"), "xbm");
     assert.match(await page.getAttribute("#download", "download"), /^gradient\.h$/);
     assert.equal(await page.textContent("#cmake"),
-                 "kestrin_add_bitmap_header(OUTPUT gradient.h INPUTS gradient.bmp OPTIONS -f mono1 --style xbm)");
+                 "kestrin_add_bitmap_header(OUTPUT gradient.h INPUTS gradient.bmp OPTIONS -f mono1 --style xbm --dither atkinson)");
 
     // LVGL's values, as the parser names them; --cf's for both versions.
     const values = (selector) => page.$$eval(selector + " option", (items) => items.map((i) => i.value));
@@ -274,12 +289,16 @@ describe("the page", () => {
     assert.equal(await page.inputValue("#option-lvgl"), "9");
     await page.selectOption("#option-cf", "I4");
     assert.equal(await settled(page), "done");
-    assert.equal(await page.inputValue("#options"), "-b --lvgl 9 --cf I4");
+    assert.equal(await page.inputValue("#options"), "-b --lvgl 9 --cf I4 --dither atkinson");
+    await setOptions(page, "--lvgl 9 --cf ARGB8565 --premultiply --stride-align 4");
+    assert.equal(await page.textContent("#cmake"),
+                 "kestrin_add_lvgl_image(TARGET firmware NAME gradient SOURCES gradient.bmp CF ARGB8565 " +
+                 "PREMULTIPLY OPTIONS --stride-align 4)");
     await page.selectOption("#preset", { label: "LVGL 8 lv_img_set_src (C file)" });
     assert.equal(await settled(page), "done");
     assert.equal(await page.getAttribute("#download", "download"), "gradient.c");
     assert.equal(await page.textContent("#cmake"),
-                 "kestrin_add_lvgl_image(TARGET firmware NAME gradient SOURCES gradient.bmp VERSION 8)");
+                 "kestrin_add_lvgl_image(TARGET firmware NAME gradient SOURCES gradient.bmp VERSION 8 OPTIONS --dither atkinson)");
     await setOptions(page, "-f mono1 --style xbm");
 
     // The options, not the pictures, are there on the next visit.
@@ -349,12 +368,14 @@ describe("the page", () => {
     assert.deepEqual(preview, ["0,0,0", "255,255,255"]);
     if (screenshot) {
       await page.check("#show-original");
+      await settled(page);
       await page.screenshot({ path: screenshot, fullPage: true });
     }
-    const own = new Set(["index.html", "style.css", "app.js", "kestrin-module.js"].map((n) => origin + "/" + n));
+    const own = new Set(["index.html", "style.css", "app.js", "worker.js", "kestrin-module.js"].map((n) => origin + "/" + n));
     own.add(origin + "/");
     const foreign = page.requests.filter((url) => !own.has(url) && !url.startsWith("blob:" + origin + "/"));
     assert.deepEqual(foreign, []);
+    assert.deepEqual(missing, []);
   });
 
   test("kestrin-convert.html works opened from disk, with the browser's local time", async () => {
@@ -380,3 +401,242 @@ describe("the page", () => {
     assert.deepEqual(page.errors, []);
   });
 });
+
+// A phone's photo, made for the tests: 4000 x 3000 pixels of colour and noise.
+let photo;
+function phonePhoto() {
+  if (!photo) {
+    const folder = mkdtempSync(join(tmpdir(), "kestrin-photo-"));
+    photo = join(folder, "photo.jpg");
+    execFileSync("/usr/bin/python3", ["-c", `
+import sys
+from PIL import Image
+noise = Image.effect_noise((4000, 3000), 60)
+red = Image.linear_gradient("L").resize((4000, 3000))
+blue = red.rotate(90).resize((4000, 3000))
+Image.merge("RGB", (red, noise, blue)).save(sys.argv[1], quality=90)
+`, photo]);
+  }
+  return photo;
+}
+
+// The texts #output held, one after another, while the page ran.
+async function watchOutput(page) {
+  await page.evaluate(() => {
+    window.seenOutputs = [];
+    new MutationObserver(() => window.seenOutputs.push(document.querySelector("#output").textContent))
+        .observe(document.querySelector("#output"), { childList: true, characterData: true, subtree: true });
+  });
+}
+
+describe("the page for people", () => {
+  test("never freezes: a phone's photo converts off the page's thread, superseded and cancelled at will", async () => {
+    const page = await openPage(undefined, {});
+    await page.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
+          .observe({ type: "longtask" });
+    });
+    await page.selectOption("#display", { label: "320×240 TFT (2.4\", 2.8\")" });
+    await page.selectOption("#preset", { label: "TFT_eSPI pushImage (RGB565)" });
+    await settled(page);
+    assert.equal(await page.inputValue("#options"), "-f rgb565 --words --style each --resize 320x240");
+    await page.setInputFiles("#pictures", [phonePhoto()]);
+    assert.equal(await settled(page), "done", await page.textContent("#errors"));
+    const expected = convertNatively([phonePhoto()], "-f rgb565 --words --style each --resize 320x240");
+    assert.ok(withoutCreated((await download(page)).bytes).equals(withoutCreated(expected.bytes)));
+    // The thumbnail is the module's, small; the browser decoded no picture.
+    const thumbnail = await page.$eval("#picture-list canvas", (c) => [c.width, c.height]);
+    assert.deepEqual(thumbnail, [48, 36]);
+    assert.equal(await page.$$eval("img", (images) => images.length), 0);
+    assert.match(await page.textContent("#picture-list"), /4000×3000, JPEG/);
+    const longest = Math.max(0, ...await page.evaluate(() => window.longTasks));
+    assert.ok(longest < 100, `a task of ${longest} ms on the page's thread`);
+
+    // A change during a conversion supersedes it: its result is never shown.
+    await watchOutput(page);
+    await page.fill("#options", "-f rgb565 --words --style each --resize 1024x768 -n older");
+    await page.fill("#options", "-f mono1 --style each --resize 64x48 -n newer");
+    assert.equal(await settled(page), "done");
+    const seen = await page.evaluate(() => window.seenOutputs);
+    assert.ok(seen.some((text) => text.includes("newer_photo")));
+    assert.ok(!seen.some((text) => text.includes("older")), "the superseded conversion was shown");
+
+    // A slow one shows its progress and can be cancelled; the next one works.
+    await page.evaluate(() => (window.seenOutputs = []));
+    await page.fill("#options", "-b -f rgb888 --dither floyd-steinberg -f rgb565 --resize 4000x3000 --filter box");
+    await page.waitForSelector("#progress:not([hidden])", { timeout: 20000 });
+    assert.match(await page.textContent("#progress-text"), /Converting/);
+    await page.click("#cancel");
+    assert.equal(await settled(page), "error");
+    assert.deepEqual(await page.$$eval("#errors li", (items) => items.map((i) => i.textContent)),
+                     ["the conversion was cancelled"]);
+    assert.deepEqual(await page.evaluate(() => window.seenOutputs.filter((t) => t)), []);
+    assert.equal(await setOptions(page, "-f mono1 --resize 32x24"), "done");
+
+    // An output over 100 MB is refused at once, naming the --resize that fits.
+    assert.equal(await setOptions(page, "-f rgb888"), "error");
+    assert.match(await page.textContent("#errors"), /over 100 MB.*--resize 320x240 fits the chosen display/);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("starts from the display, speaks in words, says how to draw the file, and fits a phone", async () => {
+    const page = await openPage(undefined, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+    // Every control: a name in words beside the option's, its help in sight.
+    const controls = await page.$$eval("[data-option]", (items) => items.map((c) => ({
+      long: c.dataset.option, label: c.labels[0].textContent,
+      help: document.getElementById(c.id + "-help").textContent })));
+    for (const { long, label, help } of controls) {
+      assert.match(label.replace("--" + long, ""), /[A-Za-z]{3,}/, long);
+      assert.ok(help.length > 5, long);
+    }
+    await page.setInputFiles("#pictures", [path("samples/kestrin-logo.bmp"), path("pictures/rgba.png")]);
+    await page.selectOption("#display", { label: "128×64 OLED (0.96\", 1.3\")" });
+    await page.selectOption("#preset", { label: "SSD1306 / SH1106 buffer (pages)" });
+    assert.equal(await settled(page), "done");
+    assert.equal(await page.inputValue("#options"), "-f mono1 --pages --style each --resize 128x64");
+    // An edit the preset allows keeps it shown; the dither stays with another library.
+    await page.selectOption("#option-dither", "atkinson");
+    assert.equal(await settled(page), "done");
+    assert.equal(await page.$eval("#preset", (s) => s.selectedOptions[0].textContent), "SSD1306 / SH1106 buffer (pages)");
+    assert.match(await page.textContent("#usage"), /getBuffer\(\)/);
+    await page.selectOption("#preset", { label: "LVGL 9 lv_image_set_src (C file)" });
+    assert.equal(await settled(page), "done");
+    assert.equal(await page.inputValue("#options"), "--lvgl 9 --resize 128x64 --dither atkinson");
+    assert.match(await page.textContent("#usage"), /LV_IMAGE_DECLARE\(bitmaps_kestrin_logo\);|LV_IMAGE_DECLARE\(\w+\);/);
+    // LVGL takes its layout from --cf: the project's own layout controls rest.
+    assert.equal(await page.isDisabled("select#format"), true);
+    assert.match(await page.textContent("#format-why"), /LVGL/);
+    assert.equal(await page.isDisabled("#option-cf"), false);
+    // Nothing scrolls sideways at a phone's width, and every control is in reach.
+    const width = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+    assert.ok(width[0] <= width[1], `the page is ${width[0]} px wide at ${width[1]}`);
+    for (const box of await page.$$eval("select, input, button, a[href]", (items) => items
+        .filter((e) => e.offsetParent !== null && e.type !== "file")
+        .map((e) => { const r = e.getBoundingClientRect(); return { id: e.id, left: r.left, right: r.right, height: r.height }; }))) {
+      assert.ok(box.left >= 0 && box.right <= 390, `#${box.id} reaches ${box.left}..${box.right}`);
+      assert.ok(box.height >= 24, `#${box.id} is ${box.height} px high`);
+    }
+    if (screenshot) {
+      await page.screenshot({ path: screenshot.replace(/(\.png)?$/, "-phone.png"), fullPage: true });
+    }
+    // Several pictures as LVGL .bin files: one file and one download each.
+    await page.selectOption("#preset", { label: "LVGL 9 image from a drive (.bin)" });
+    assert.equal(await settled(page), "done", await page.textContent("#errors"));
+    const links = await page.$$eval("#download, #downloads a", (items) => items.map((a) => a.getAttribute("download")));
+    assert.deepEqual(links, ["kestrin-logo.bin", "rgba.bin"]);
+    for (const [i, name] of [[0, "samples/kestrin-logo.bmp"], [1, "pictures/rgba.png"]]) {
+      const expected = convertNatively([path(name)], await page.inputValue("#options"));
+      const [file] = await Promise.all([page.waitForEvent("download"),
+                                        page.locator("#download, #downloads a").nth(i).click()]);
+      assert.equal(file.suggestedFilename(), expected.name);
+      assert.ok(readFileSync(await file.path()).equals(expected.bytes), name);
+    }
+    assert.match(await page.textContent("#usage"), /lv_image_set_src\(img, "S:kestrin-logo\.bin"\)/);
+    // A size typed in stands for the display.
+    await page.selectOption("#display", "other");
+    await page.fill("#display-size", "96x48");
+    await settled(page);
+    assert.match(await page.inputValue("#options"), /--resize 96x48/);
+    // Copy says that it copied.
+    await page.selectOption("#preset", { label: "Adafruit GFX drawBitmap (mono1)" });
+    await settled(page);
+    await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    await page.click("#copy");
+    await page.waitForFunction(() => document.querySelector("#copied").textContent !== "");
+    assert.match(await page.textContent("#copied"), /^Copied [\d,]+ characters\.$/);
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("writes commands that the shell and CMake read as the page means them", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "kestrin-names-"));
+    const names = ["my logo (v2).bmp", 'say "hi".bmp', "a;b $x.bmp", "it's.bmp"];
+    for (const name of names) {
+      copyFileSync(path("samples/kestrin-logo.bmp"), join(folder, name));
+    }
+    const page = await openPage();
+    await page.setInputFiles("#pictures", names.map((n) => join(folder, n)));
+    assert.equal(await setOptions(page, "-f mono1 --style each -n 'logo' --background '#FFFFFF'"), "done");
+    const got = await download(page);
+    // The terminal line, run by a POSIX shell, writes the same file.
+    execFileSync("sh", ["-c", (await page.textContent("#command")).replace(/^kestrin-convert/, '"$K"') + " -q"],
+                 { cwd: folder, env: { ...process.env, K: convert } });
+    assert.ok(withoutCreated(readFileSync(join(folder, got.name))).equals(withoutCreated(got.bytes)));
+    // The CMake call, read by cmake -P, gives the function these arguments.
+    const script = join(folder, "call.cmake");
+    const call = await page.textContent("#cmake");
+    execFileSync("sh", ["-c", `cat > "$1"`, "sh", script], { input: `
+function(kestrin_add_bitmap_header)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "OUTPUT" "INPUTS;OPTIONS")
+  message("OUTPUT=\${arg_OUTPUT}")
+  foreach(word IN LISTS arg_INPUTS)
+    message("INPUT=\${word}")
+  endforeach()
+  foreach(word IN LISTS arg_OPTIONS)
+    message("OPTION=\${word}")
+  endforeach()
+endfunction()
+${call}
+` });
+    const said = spawnSync("cmake", ["-P", script]).stderr.toString().trim().split("\n");
+    assert.deepEqual(said, ["OUTPUT=" + got.name, ...names.map((n) => "INPUT=" + n),
+                            ...["-f", "mono1", "--style", "each", "-n", "logo", "--background", "#FFFFFF"]
+                                .map((w) => "OPTION=" + w)], call);
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  test("GxEPD2's drawBitmap on a white panel draws the preview's picture", async () => {
+    const page = await openPage();
+    await page.setInputFiles("#pictures", [path("pictures/rgba.png")]);
+    await page.selectOption("#display", { label: "296×128 e-paper (2.9\")" });
+    await page.selectOption("#preset", { label: "GxEPD2 drawBitmap (dithered)" });
+    assert.equal(await settled(page), "done");
+    const options = await page.inputValue("#options");
+    const header = (await download(page)).bytes.toString("latin1");
+    assert.match(await page.textContent("#usage"), /drawBitmap\(0, 0, bitmaps\[0\], bitmaps_width\[0\], bitmaps_height\[0\], GxEPD_BLACK\)/);
+    // Adafruit GFX's drawBitmap, which GxEPD2 draws with: rows of whole
+    // bytes, highest bit leftmost, a set bit in the colour given (black ink),
+    // a clear one left as the white panel is.
+    const width = Number(/X=(\d+)/.exec(header)[1]);
+    const height = Number(/Y=(\d+)/.exec(header)[1]);
+    const array = header.slice(header.indexOf("PROGMEM = {"), header.indexOf("};"));
+    const bytes = (array.match(/0x[0-9A-F]{2}/g) || []).map((h) => parseInt(h, 16));
+    const row = Math.ceil(width / 8);
+    const drawn = [];
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        drawn.push(bytes[y * row + (x >> 3)] & (0x80 >> (x & 7)) ? 0 : 255);
+      }
+    }
+    const shown = await page.$eval("#preview", (c) => {
+      const scale = Number(c.dataset.scale);
+      const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      const grey = [];
+      for (let y = 0; y < c.height / scale; ++y) {
+        for (let x = 0; x < c.width / scale; ++x) {
+          grey.push(data[(y * scale * c.width + x * scale) * 4]);
+        }
+      }
+      return grey;
+    });
+    assert.equal(shown.length, drawn.length);
+    const differ = shown.findIndex((v, i) => v !== drawn[i]);
+    assert.equal(differ, -1, `the panel shows another picture than the preview (${width}x${height}, ` +
+                 `pixel ${differ}: ${shown[differ]} against ${drawn[differ]})`);
+    // And that picture is the photo's, not its negative: the program's own
+    // preview of the same pixels on a display that lights set bits.
+    const folder = mkdtempSync(join(tmpdir(), "kestrin-ink-"));
+    copyFileSync(path("pictures/rgba.png"), join(folder, "rgba.png"));
+    execFileSync(convert, [...splitWords(options.replace(/--invert |--style each /g, "")), "-q", "-b", "-o", "x.dat",
+                           "--preview", "lit.png", "rgba.png"], { cwd: folder });
+    const lit = execFileSync("/usr/bin/python3", ["-c",
+      "import sys; from PIL import Image; print(' '.join(str(v) for v in Image.open(sys.argv[1]).convert('L').getdata()))",
+      join(folder, "lit.png")]).toString().trim().split(" ").map(Number);
+    assert.ok(lit.every((v, i) => v === drawn[i]), "the panel shows the negative");
+    rmSync(folder, { recursive: true, force: true });
+  });
+});
+
+function splitWords(line) {
+  return line.split(" ").filter((w) => w);
+}

@@ -1,5 +1,6 @@
 /* LVGL 8 for the image render check: a host build with the C library's
- * allocator, the image widget and files read through stdio. The colour depth
+ * allocator, the image and animation image widgets and files read through
+ * stdio. The colour depth
  * comes from the compiler's command line, one library per depth. */
 #ifndef LV_CONF_H
 #define LV_CONF_H
@@ -60,7 +61,7 @@
 #define LV_USE_SWITCH 0
 #define LV_USE_TEXTAREA 0
 #define LV_USE_TABLE 0
-#define LV_USE_ANIMIMG 0
+#define LV_USE_ANIMIMG 1
 #define LV_USE_CALENDAR 0
 #define LV_USE_CHART 0
 #define LV_USE_COLORWHEEL 0

@@ -1,6 +1,6 @@
 /* LVGL 9 for the image render check: a host build with the C library's
- * allocator, software drawing only, the image widget, the file decoder with
- * RLE and LZ4, and files read through stdio. Everything else is off so that
+ * allocator, software drawing only, the image and animation image widgets,
+ * the file decoder with RLE and LZ4, and files read through stdio. Everything else is off so that
  * the build stays short. */
 #ifndef LV_CONF_H
 #define LV_CONF_H
@@ -35,7 +35,7 @@
 #define LV_BUILD_EXAMPLES 0
 #define LV_USE_FONT_PLACEHOLDER 0
 
-#define LV_USE_ANIMIMG 0
+#define LV_USE_ANIMIMG 1
 #define LV_USE_ARC 0
 #define LV_USE_ARCLABEL 0
 #define LV_USE_BAR 0
