@@ -5,7 +5,8 @@ resizing to -f indexN and LVGL 9's --cf IN, beside a model of the rule: the
 file's palette goes through whole, in its order, each pixel its own index;
 -f indexN stores the entries' colours (RGB565 or R, G, B), LVGL its B, G, R
 and the transparency as alpha (255 past the tRNS entries), the rest of the
-entries 0. A palette larger than the format holds, and --rotate, --flip or
+entries 0; with --premultiply each entry's colour c·a >> 8. A palette larger
+than the format holds, and --rotate, --flip or
 --resize, quantise the picture as any other: the output is that of the same
 picture saved without a palette. Interlaced files too.
 
@@ -77,14 +78,17 @@ def index_file(entries, indices, width, bits, rgb888):
     return bytes(out) + packed(indices, width, bits)
 
 
-def lvgl9_file(entries, indices, width, height, bits):
-    """LVGL 9's .bin of --cf IN: the header, B, G, R, A of every entry, the indices."""
+def lvgl9_file(entries, indices, width, height, bits, premultiply=False):
+    """LVGL 9's .bin of --cf IN: the header, B, G, R, A of every entry (with
+    --premultiply each colour c·a >> 8 and the flag 0x01), the indices."""
     cf = {1: 0x07, 2: 0x08, 4: 0x09, 8: 0x0A}[bits]
     stride = (width * bits + 7) // 8
-    header = struct.pack("<BBHHHHH", 0x19, cf, 0, width, height, stride, 0)
+    header = struct.pack("<BBHHHHH", 0x19, cf, 1 if premultiply else 0, width, height, stride, 0)
     colours = bytearray()
     for i in range(1 << bits):
         r, g, b, a = entries[i] if i < len(entries) else (0, 0, 0, 0)
+        if premultiply:
+            r, g, b = (r * a) >> 8, (g * a) >> 8, (b * a) >> 8
         colours += bytes((b, g, r, a))
     return header + bytes(colours) + packed(indices, width, bits)
 
@@ -131,12 +135,13 @@ def main():
                 cf = f"I{fmt_bits}"
                 cases = [([f"-f", fmt, "--palette", "rgb888"], True, False),
                          ([f"-f", fmt], False, False),
-                         (["--lvgl", "9", "--cf", cf], None, False)]
-                for options, rgb888, _ in cases:
+                         (["--lvgl", "9", "--cf", cf], None, False),
+                         (["--lvgl", "9", "--cf", cf, "--premultiply"], None, True)]
+                for options, rgb888, premultiply in cases:
                     label = f"{name} {' '.join(options)}"
                     got = run(convert, where, [*options, "-o", "out.bin", name + ".png"])
                     if fmt_bits in fits:
-                        want = lvgl9_file(kept, pixels, width, height, fmt_bits) \
+                        want = lvgl9_file(kept, pixels, width, height, fmt_bits, premultiply) \
                             if rgb888 is None else \
                             index_file(kept, pixels, width, fmt_bits, rgb888)
                     else:
@@ -152,7 +157,8 @@ def main():
                         again = run(convert, where, [*options, "-o", "out.bin",
                                                      name + "-adam7.png"])
                         order, where_is = file_palette(interlaced)
-                        want = lvgl9_file(order, where_is, width, height, fmt_bits) \
+                        want = lvgl9_file(order, where_is, width, height, fmt_bits,
+                                          premultiply) \
                             if rgb888 is None else \
                             index_file(order, where_is, width, fmt_bits, rgb888)
                         checked += 1
