@@ -20,8 +20,10 @@
   const HIDDEN = new Set(["keep-going", "quiet"]);
   // The options that make a file's layout: a preset sets them, and an edit
   // of one that the preset does not allow turns the preset back to "By hand".
-  const LAYOUT = new Set(["binary", "header", "style", "words", "format", "invert", "bit-order", "pages", "palette",
-                          "lvgl", "cf", "stride-align", "compress", "color-depth", "background"]);
+  // They are the program's output, pixel and LVGL options (a new one there
+  // joins them) and the background, less the output's name.
+  const LAYOUT_GROUPS = new Set(["Output", "Pixels", "LVGL images"]);
+  const LAYOUT = new Set(["background"]);
   // The displays and the display libraries, from tables.json (inlined into
   // the page as it is put together).
   const TABLES = JSON.parse(document.getElementById("page-tables").textContent);
@@ -215,6 +217,9 @@
     }
     const job = running;
     running = null;
+    // What the page's thread did while the worker ran shows against these
+    // marks in the browser's own performance timeline.
+    performance.mark("kestrin-" + job.type + "-answered");
     job.done(message);
     pump();
   }
@@ -237,6 +242,7 @@
       job.started = performance.now();
       running = job;
       worker.postMessage(message);
+      performance.mark("kestrin-" + job.type + "-posted");
     }
   }
 
@@ -1219,6 +1225,11 @@
 
   function setUp(options) {
     table = options;
+    for (const entry of table) {
+      if (LAYOUT_GROUPS.has(entry.group) && entry.long !== "output" && entry.long !== "array-name") {
+        LAYOUT.add(entry.long);
+      }
+    }
     buildControls();
     buildDisplayAndLibraries();
     optionsField.addEventListener("input", () => {
