@@ -14,6 +14,7 @@
 
 #include "option_table.h"
 #include "option_values.h"
+#include "write/lvgl_formats.h"
 
 namespace kestrin::cli {
 
@@ -275,6 +276,30 @@ std::string ReadOptions(int argc, char* argv[], ParsedArguments& parsed) {
     }
 }
 
+// --palette-colors beside the format it fills; empty when it fits.
+std::string PaletteColoursError(const CommandLine& line) {
+    int bits = IndexBits(line.format);
+    std::string format(PixelFormatName(line.format));
+    if (line.lvgl.Version != 0) {
+        bits = 0;
+        if (line.lvgl.Version == 9 && line.lvgl.Cf) {
+            const LvglFormat& cf = LvglFormatOf(*line.lvgl.Cf);
+            bits = cf.Pixel == LvglPixel::IndexBits ? cf.Bits : 0;
+            format = std::string("--cf ") + cf.Name;
+        }
+    }
+    if (bits == 0) {
+        return "--palette-colors needs --format index1, index2, index4 or index8, or --lvgl 9 "
+               "with --cf I1, I2, I4 or I8";
+    }
+    const std::size_t given = line.picture.PaletteColours.size();
+    if (given > std::size_t{1} << bits) {
+        return "--palette-colors gives " + std::to_string(given) + " colours: " + format +
+               " holds " + std::to_string(1 << bits);
+    }
+    return {};
+}
+
 // A combination that makes no sense, named; empty when the options fit together.
 std::string CombinationError(CommandLine& line, const Given& given) {
     const PixelFormat format = line.format;
@@ -293,6 +318,12 @@ std::string CombinationError(CommandLine& line, const Given& given) {
     if (given.previewScale && line.previewPath.empty()) {
         return "--preview-scale needs --preview";
     }
+    if (given.panel && given.format) {
+        return "--panel is a format of its own: no --format, --mono or --color";
+    }
+    if (given.panel && line.lvglArguments.Version != 0) {
+        return "--panel does not go with --lvgl";
+    }
     LvglSurroundings around;
     around.HeaderMode = line.headerMode;
     around.PixelOptions = given.format || given.style || given.threshold || given.palette ||
@@ -302,6 +333,11 @@ std::string CombinationError(CommandLine& line, const Given& given) {
     around.Dither = picture.DitherMethod != Dither::None;
     if (std::string error = ResolveLvgl(line.lvglArguments, around, line.lvgl); !error.empty()) {
         return error;
+    }
+    if (given.paletteColours) {
+        if (std::string error = PaletteColoursError(line); !error.empty()) {
+            return error;
+        }
     }
     if (line.lvgl.Version != 0) {
         return {};
@@ -314,8 +350,8 @@ std::string CombinationError(CommandLine& line, const Given& given) {
         return "--threshold needs --format mono1";
     }
     if (picture.DitherMethod != Dither::None && !traits.Dithers) {
-        return "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332 or an index "
-               "format";
+        return "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332, an index "
+               "format or a --panel";
     }
     if (layout.OrderGiven && !traits.HasBitOrder) {
         return "--bit-order needs --format mono1, grey2, grey4, alpha1, index1, index2 or index4";

@@ -58,22 +58,27 @@ constexpr NamedValue<LvglColorDepth> kDepths[] = {{"8", LvglColorDepth::Depth8},
                                                   {"16swap", LvglColorDepth::Depth16Swap},
                                                   {"32", LvglColorDepth::Depth32}};
 
-// The engine's formats in the order of its table, the order in which they are named.
-const std::vector<PixelFormat>& PixelFormats() {
-    static const std::vector<PixelFormat> formats = [] {
+// The engine's formats in the order of its table, the order in which they
+// are named: those of --format, or the panels of --panel.
+const std::vector<PixelFormat>& PixelFormats(bool panels) {
+    static const auto made = [](bool panel) {
         std::vector<PixelFormat> all;
         for (const PixelFormatTraits& traits : kPixelFormats) {
-            all.push_back(traits.Format);
+            if (IsPanel(traits.Format) == panel) {
+                all.push_back(traits.Format);
+            }
         }
         return all;
-    }();
-    return formats;
+    };
+    static const std::vector<PixelFormat> formats = made(false);
+    static const std::vector<PixelFormat> panelFormats = made(true);
+    return panels ? panelFormats : formats;
 }
 
-std::vector<std::string> PixelFormatNames() {
+std::vector<std::string> PixelFormatNames(bool panels) {
     std::vector<std::string> names;
-    for (const PixelFormatTraits& traits : kPixelFormats) {
-        names.emplace_back(traits.Name);
+    for (const PixelFormat format : PixelFormats(panels)) {
+        names.emplace_back(PixelFormatName(format));
     }
     return names;
 }
@@ -220,14 +225,37 @@ const std::vector<OptionRow> kRows = {
              "  indexN    N = 1, 2, 4 or 8 bits: an entry in a palette of 2^N\n"
              "            colours, packed as mono1, after the palette",
      .Kind = K::Choice,
-     .Choices = PixelFormatNames(),
+     .Choices = PixelFormatNames(false),
      .AnyCase = true,
      .Default = "rgb888",
      .RefusedAs = "unknown FORMAT",
      .Set =
          [](P& p, const V& v) {
-             p.Line.format = PixelFormats()[static_cast<std::size_t>(v.Choice)];
+             p.Line.format = PixelFormats(false)[static_cast<std::size_t>(v.Choice)];
              p.GivenOptions.format = true;
+             return std::string();
+         }},
+    {.Long = "panel",
+     .Argument = "NAME",
+     .Group = G::Pixels,
+     .Help = "an e-paper colour panel's bytes, each pixel the nearest ink;\n"
+             "rows start a byte, leftmost pixel highest, padded white:\n"
+             "  bw        1 bit: black 0, white 1\n"
+             "  bwr       black, white, red: the black plane, then the red one,\n"
+             "            1 bit each, 0 = ink, 1 = white (GxEPD2 drawImage)\n"
+             "  bwy       black, white, yellow: the same\n"
+             "  bwry      2 bits: black 0, white 1, yellow 2, red 3\n"
+             "  acep7     4 bits: black 0, white 1, green 2, blue 3, red 4,\n"
+             "            yellow 5, orange 6 (7-colour ACeP)\n"
+             "  spectra6  4 bits: black 0, white 1, yellow 2, red 3, blue 5, green 6",
+     .Kind = K::Choice,
+     .Choices = PixelFormatNames(true),
+     .AnyCase = true,
+     .RefusedAs = "unknown --panel NAME",
+     .Set =
+         [](P& p, const V& v) {
+             p.Line.format = PixelFormats(true)[static_cast<std::size_t>(v.Choice)];
+             p.GivenOptions.panel = true;
              return std::string();
          }},
     {.Long = "invert",
@@ -278,6 +306,24 @@ const std::vector<OptionRow> kRows = {
          [](P& p, const V& v) {
              p.Line.layout.PaletteFormat = kPaletteFormats[v.Choice].Value;
              p.GivenOptions.palette = true;
+             return std::string();
+         }},
+    {.Long = "palette-colors",
+     .Argument = "LIST",
+     .Group = G::Pixels,
+     .Help = "indexN, LVGL 9's I1-I8: the palette's first entries,\n"
+             "RRGGBB,RRGGBB,... (2 to 2^N colours), the only ones\n"
+             "chosen; the other entries 0",
+     .Kind = K::Text,
+     .Set =
+         [](P& p, const V& v) {
+             std::optional<std::vector<std::uint32_t>> colours = ParseColourList(v.Text);
+             if (!colours) {
+                 return "--palette-colors " + Quoted(v.Text) +
+                        ": 2 to 256 colours RRGGBB in hexadecimal, separated by commas";
+             }
+             p.Line.picture.PaletteColours = std::move(*colours);
+             p.GivenOptions.paletteColours = true;
              return std::string();
          }},
 
@@ -503,7 +549,7 @@ const std::vector<OptionRow> kRows = {
      .Argument = "METHOD",
      .Group = G::Pictures,
      .Help = "none [default], floyd-steinberg, atkinson, bayer4 or bayer8\n"
-             "(mono1, grey2, grey4, rgb565, rgb565le, rgb332, indexN;\n"
+             "(mono1, grey2, grey4, rgb565, rgb565le, rgb332, indexN, --panel;\n"
              "LVGL's RGB565, RGB332 and palette formats)",
      .Kind = K::Choice,
      .Choices = NamesOf(kDithers),

@@ -36,6 +36,8 @@ struct Given {
     bool style = false;
     bool format = false;  // -f, -m or -c
     bool palette = false;
+    bool panel = false;
+    bool paletteColours = false;
 };
 
 // What the options read so far have set.

@@ -1,5 +1,7 @@
 #include "option_values.h"
 
+#include <algorithm>
+
 #include "state/picture.h"
 
 namespace kestrin::cli {
@@ -56,6 +58,30 @@ std::optional<std::uint32_t> ParseColour(const char* text) {
         value = value << 4 | static_cast<std::uint32_t>(digit);
     }
     return value;
+}
+
+std::optional<std::vector<std::uint32_t>> ParseColourList(const char* text) {
+    std::vector<std::uint32_t> colours;
+    const std::string list = text;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, end - start);
+        const std::optional<std::uint32_t> colour =
+            item.size() == 6 ? ParseColour(item.c_str()) : std::nullopt;
+        if (!colour || colours.size() == 256) {
+            return std::nullopt;
+        }
+        colours.push_back(*colour);
+        if (end == list.size()) {
+            break;
+        }
+        start = end + 1;
+    }
+    if (colours.size() < 2) {
+        return std::nullopt;
+    }
+    return colours;
 }
 
 }  // namespace kestrin::cli

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "state/picture_options.h"
 
@@ -41,5 +42,9 @@ bool ParseResize(const char* text, PictureOptions& picture);
 
 // RRGGBB in hexadecimal, with or without a leading '#'.
 std::optional<std::uint32_t> ParseColour(const char* text);
+
+// RRGGBB,RRGGBB,... (2 to 256 colours, hexadecimal in any letter case, no
+// '#', nothing between them but the commas).
+std::optional<std::vector<std::uint32_t>> ParseColourList(const char* text);
 
 }  // namespace kestrin::cli

@@ -2,7 +2,8 @@ include_guard(GLOBAL)
 
 # kestrin_add_bitmap_header(OUTPUT <file.h> INPUTS <picture>... [MONO] [ARRAY_NAME <name>]
 #                           [FORMAT <format>] [INVERT] [STYLE <style>] [BIT_ORDER <order>]
-#                           [PAGES] [WORDS] [OPTIONS <option>...])
+#                           [PAGES] [WORDS] [PANEL <panel>] [PALETTE_COLORS <RRGGBB,...>]
+#                           [OPTIONS <option>...])
 #
 # Adds the custom command that converts the INPUTS (pictures of any kind
 # kestrin-convert reads, relative to the current source folder) into one C
@@ -13,7 +14,10 @@ include_guard(GLOBAL)
 # flips mono1's bits; ARRAY_NAME names the array (default: bitmaps). STYLE
 # chooses the code (arduino, c, each or xbm), BIT_ORDER the packed formats'
 # bit order (msb or lsb), PAGES the vertical pages of SSD1306 buffers and
-# WORDS rgb565 as uint16_t elements (with STYLE c or each). OPTIONS passes
+# WORDS rgb565 as uint16_t elements (with STYLE c or each). PANEL writes an
+# e-paper colour panel's planes or codes instead of FORMAT (bw, bwr, bwy,
+# bwry, acep7 or spectra6), PALETTE_COLORS gives an index format its
+# colours (RRGGBB,RRGGBB,...). OPTIONS passes
 # any other options of kestrin-convert as they stand (--resize 128x64,
 # --dither atkinson, --background FFFFFF, ...). A
 # SOURCE_DATE_EPOCH set when the project is configured is passed to every
@@ -21,7 +25,7 @@ include_guard(GLOBAL)
 # the target that includes it.
 function(kestrin_add_bitmap_header)
   set(flags MONO INVERT PAGES WORDS)
-  set(values ARRAY_NAME FORMAT STYLE BIT_ORDER)
+  set(values ARRAY_NAME FORMAT STYLE BIT_ORDER PANEL PALETTE_COLORS)
   cmake_parse_arguments(PARSE_ARGV 0 arg "${flags}" "OUTPUT;${values}" "INPUTS;OPTIONS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kestrin_add_bitmap_header: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
@@ -47,7 +51,8 @@ function(kestrin_add_bitmap_header)
   set(command "${tool}" --quiet --header --output "${output}")
   # Each keyword given becomes the option of its name (lower case, "-" for
   # "_"): a flag alone, a value after it.
-  foreach(keyword IN ITEMS MONO FORMAT INVERT STYLE BIT_ORDER PAGES WORDS ARRAY_NAME)
+  foreach(keyword IN ITEMS MONO FORMAT INVERT STYLE BIT_ORDER PAGES WORDS ARRAY_NAME PANEL
+                  PALETTE_COLORS)
     string(TOLOWER "--${keyword}" option)
     string(REPLACE "_" "-" option "${option}")
     if(keyword IN_LIST flags)
@@ -75,7 +80,8 @@ function(kestrin_add_bitmap_header)
 endfunction()
 
 # kestrin_add_lvgl_image(TARGET <target> NAME <name> SOURCES <picture>...
-#                        [VERSION 9|8] [CF <cf>] [PREMULTIPLY] [OPTIONS <option>...])
+#                        [VERSION 9|8] [CF <cf>] [PREMULTIPLY] [PALETTE_COLORS <RRGGBB,...>]
+#                        [OPTIONS <option>...])
 #
 # Adds the custom command that converts the SOURCES (pictures relative to the
 # current source folder) into one C file of LVGL image descriptors,
@@ -85,11 +91,13 @@ endfunction()
 # LVGL's major version (9 by default), CF its colour format (by default
 # RGB565 or TRUE_COLOR for opaque pictures, else ARGB8888 or TRUE_COLOR_ALPHA),
 # PREMULTIPLY the colours multiplied by alpha (LVGL 9, --premultiply),
+# PALETTE_COLORS the colours of an I1 to I8 palette (RRGGBB,RRGGBB,...),
 # OPTIONS any other options of kestrin-convert (--resize 64x64, --dither
 # floyd-steinberg, --compress lz4, --stride-align 4, ...). The C file is made
 # again when a picture or kestrin-convert changes.
 function(kestrin_add_lvgl_image)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "PREMULTIPLY" "TARGET;NAME;VERSION;CF" "SOURCES;OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "PREMULTIPLY" "TARGET;NAME;VERSION;CF;PALETTE_COLORS"
+                        "SOURCES;OPTIONS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kestrin_add_lvgl_image: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -120,6 +128,9 @@ function(kestrin_add_lvgl_image)
   endif()
   if(arg_PREMULTIPLY)
     list(APPEND command --premultiply)
+  endif()
+  if(DEFINED arg_PALETTE_COLORS)
+    list(APPEND command --palette-colors "${arg_PALETTE_COLORS}")
   endif()
   list(APPEND command ${arg_OPTIONS} -- ${inputs})
 

@@ -48,14 +48,43 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CommandLineSeeds(
     for (int i = 0; i < 256; ++i) {
         const std::string name(PixelFormatName(static_cast<PixelFormat>(i)));
         if (!name.empty()) {
-            add("format-" + name, {"--format", name}, {rgba});
-            add("format-" + name + "-binary", {"--binary", "--format", name}, {bmp32});
+            // The panels are formats of their own option.
+            const std::string option =
+                IsPanel(static_cast<PixelFormat>(i)) ? "--panel" : "--format";
+            add("format-" + name, {option, name}, {rgba});
+            add("format-" + name + "-binary", {"--binary", option, name}, {bmp32});
         }
     }
     for (const char* index : {"index1", "index2", "index4", "index8"}) {
         add(std::string("palette-") + index,
             {"--format", index, "--palette", "rgb888", "--dither", "floyd-steinberg"}, {palette});
     }
+    add("panel-bwr-each-dither",
+        {"--panel", "bwr", "--style", "each", "--dither", "floyd-steinberg"}, {jpeg, rgba});
+    add("panel-bwy-c", {"--panel", "bwy", "--style", "c", "--resize", "13x"}, {jpeg, palette});
+    add("panel-acep7-display",
+        {"--panel", "acep7", "--resize", "800x480", "--dither", "atkinson", "--binary", "--preview",
+         "preview.png"},
+        {jpeg});
+    add("panel-spectra6-bayer", {"--panel", "spectra6", "--dither", "bayer4", "--style", "each"},
+        {gif});
+    add("panel-bwry-frames", {"--panel", "bwry", "--frames", "all", "--background", "FFFFFF"},
+        {gif});
+    add("palette-colors-index4",
+        {"--format", "index4", "--palette-colors", "000000,FFFFFF,ff0000,00FF00,0000ff", "--dither",
+         "floyd-steinberg"},
+        {jpeg});
+    add("palette-colors-lvgl9-i2",
+        {"--lvgl", "9", "--cf", "I2", "--palette-colors", "000000,FFFFFF,FF0000"}, {rgba});
+    add("palette-colors-too-many",
+        {"--format", "index1", "--palette-colors", "000000,111111,222222"}, {rgba});
+    for (const char* index : {"index1", "index2", "index4", "index8"}) {
+        add(std::string("palette-png-kept-") + index, {"--format", index, "--style", "each"},
+            {palette});
+    }
+    add("palette-png-kept-lvgl9-i8", {"--lvgl", "9", "--cf", "I8"}, {palette});
+    add("palette-png-kept-lvgl9-i4-bin", {"--lvgl", "9", "--cf", "I4", "--binary"}, {palette});
+    add("palette-png-flipped", {"--format", "index8", "--flip", "h", "--rotate", "90"}, {palette});
     add("mono-threshold-dither",
         {"--format", "mono1", "--threshold", "100", "--dither", "atkinson"}, {jpeg});
     add("grey4-invert-lsb", {"--format", "grey4", "--invert", "--bit-order", "lsb"}, {rle});

@@ -145,12 +145,24 @@ int DecodeSixteenBit(spng_ctx* context, const spng_ihdr& header, const RowTarget
 
 // libspng takes an index past the palette for black; such a file is damaged,
 // so palette files are read as their indexes and looked up here.
-std::string DecodePalette(spng_ctx* context, const spng_ihdr& header, const RowTarget& target) {
+// With `own`, the palette and each pixel's index are kept too.
+std::string DecodePalette(spng_ctx* context, const spng_ihdr& header, const RowTarget& target,
+                          Picture::FilePalette* own) {
     spng_plte palette{};
     int error = spng_get_plte(context, &palette);
     spng_trns transparency{};
     if (spng_get_trns(context, &transparency) != 0) {
         transparency.n_type3_entries = 0;
+    }
+    if (error == 0 && own != nullptr) {
+        own->Entries.clear();
+        for (std::uint32_t i = 0; i < palette.n_entries; ++i) {
+            own->Entries.push_back({palette.entries[i].red, palette.entries[i].green,
+                                    palette.entries[i].blue,
+                                    i < transparency.n_type3_entries ? transparency.type3_alpha[i]
+                                                                     : std::uint8_t{255}});
+        }
+        own->Indices.assign(std::size_t(header.width) * header.height, 0);
     }
     std::vector<std::uint8_t> scanline;
     std::uint32_t badIndex = 0;
@@ -167,6 +179,10 @@ std::string DecodePalette(spng_ctx* context, const spng_ihdr& header, const RowT
                     if (index >= palette.n_entries) {
                         badIndex = index;
                         return static_cast<int>(SPNG_EOI);
+                    }
+                    if (own != nullptr) {
+                        own->Indices[std::size_t(y) * header.width + x] =
+                            static_cast<std::uint8_t>(index);
                     }
                     std::uint8_t* out = row + 4 * x;
                     out[0] = palette.entries[index].red;
@@ -259,13 +275,14 @@ class PngReading {
     const std::string& Description() const { return description_; }
     bool Interlaced() const { return header_.interlace_method != SPNG_INTERLACE_NONE; }
 
-    // The whole picture, into `picture` of the shape's size.
-    std::string DecodeWhole(Picture& picture) {
+    // The whole picture, into `picture` of the shape's size; with
+    // `keepPalette`, a palette file's palette and indices too.
+    std::string DecodeWhole(Picture& picture, bool keepPalette = false) {
         const RowTarget target{
             [&picture](std::uint32_t y) { return picture.Row(static_cast<std::int32_t>(y)); },
             [](std::uint32_t) {}};
         if (header_.color_type == SPNG_COLOR_TYPE_INDEXED || header_.bit_depth == 16) {
-            return DecodeThrough(target);
+            return DecodeThrough(target, keepPalette ? &picture.OwnPalette : nullptr);
         }
         return Finish(spng_decode_image(context_.get(), picture.Rgba.data(), picture.Rgba.size(),
                                         SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
@@ -299,9 +316,9 @@ class PngReading {
     std::function<bool()> EndsComplete;
 
   private:
-    std::string DecodeThrough(const RowTarget& target) {
+    std::string DecodeThrough(const RowTarget& target, Picture::FilePalette* own = nullptr) {
         if (header_.color_type == SPNG_COLOR_TYPE_INDEXED) {
-            if (std::string refusal = DecodePalette(context_.get(), header_, target);
+            if (std::string refusal = DecodePalette(context_.get(), header_, target, own);
                 !refusal.empty()) {
                 return refusal;
             }
@@ -338,7 +355,7 @@ class SpngDecoder : public PictureDecoder {
                std::equal(kSignature.begin(), kSignature.end(), head.begin());
     }
 
-    std::string Decode(std::span<const std::uint8_t> file, const DecodeRequest&,
+    std::string Decode(std::span<const std::uint8_t> file, const DecodeRequest& request,
                        std::string& description, const FrameSink& sink) const override {
         PngReading reading;
         std::string refusal = reading.Open(
@@ -353,7 +370,7 @@ class SpngDecoder : public PictureDecoder {
             return refusal;
         }
         Picture picture = PictureOf(reading.Shape());
-        if (refusal = reading.DecodeWhole(picture); !refusal.empty()) {
+        if (refusal = reading.DecodeWhole(picture, request.KeepPalette); !refusal.empty()) {
             return refusal;
         }
         description = reading.Description();
@@ -362,6 +379,8 @@ class SpngDecoder : public PictureDecoder {
     }
 
     bool DecodesRows() const override { return true; }
+
+    bool KeepsPalettes() const override { return true; }
 
     // The file is read as a stream: a large picture costs neither its file
     // nor, without Adam7 passes, its pixels.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "state/palette.h"
 #include "state/picture.h"
@@ -28,5 +29,24 @@ Palette ChoosePalette(const Picture& picture, int size);
 // exact palette is never dithered.
 void IndexPixels(const Picture& picture, const Palette& palette, Dither method,
                  std::uint8_t* indices);
+
+// Whether the picture carries its file's own palette of at most `size`
+// entries with an index for every pixel, which then go through unchanged.
+bool HasOwnPalette(const Picture& picture, int size);
+// That palette, exact: each pixel's index is its own.
+Palette OwnPaletteOf(const Picture& picture);
+
+// A palette that is given, not chosen: the colours (0xRRGGBB, at most 256)
+// as opaque entries in their order, the entries past them 0.
+Palette GivenPalette(const std::vector<std::uint32_t>& colours);
+
+// Each pixel's index in a given palette, as IndexPixels gives it, but for
+// error diffusion, which is the plain one: rows from the top, each left to
+// right, the errors leaving the picture dropped and no limit on the wanted
+// values but 0 to 255. A given palette's entries are what the display shows
+// (a panel's inks), so the picture's tone is to come out of them whatever
+// error it takes.
+void IndexPixelsInGiven(const Picture& picture, const Palette& palette, Dither method,
+                        std::uint8_t* indices);
 
 }  // namespace kestrin

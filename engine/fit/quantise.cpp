@@ -29,6 +29,11 @@ std::vector<Quantiser> ChannelQuantisers(PixelFormat format, int threshold) {
     }
 }
 
+std::vector<std::uint32_t> PanelInks(PixelFormat format) {
+    const PanelTraits& panel = PanelOf(format);
+    return {panel.Ink, panel.Ink + panel.Inks};
+}
+
 EncodedPixel* StoredRow(PixelBuffer& pixels, std::int32_t width, std::int32_t height,
                         std::int32_t y) {
     return pixels.Span(std::int64_t{height - 1 - y} * width + 1, width);
@@ -116,9 +121,20 @@ void IndexInto(const Picture& picture, PixelFormat format, const PictureOptions&
     for (std::size_t i = 3; i < opaque.Rgba.size(); i += 4) {
         opaque.Rgba[i] = 255;
     }
-    palette = ChoosePalette(opaque, 1 << IndexBits(format));
     std::vector<std::uint8_t> indices(std::size_t(opaque.PixelCount()));
-    IndexPixels(opaque, palette, options.DitherMethod, indices.data());
+    if (!IsPanel(format) && options.PaletteColours.empty() &&
+        HasOwnPalette(picture, 1 << IndexBits(format))) {
+        // The file's palette as it is: its entries keep their colours (a
+        // display without alpha shows them so), and each pixel its index.
+        palette = OwnPaletteOf(picture);
+        indices = picture.OwnPalette.Indices;
+    } else if (IsPanel(format) || !options.PaletteColours.empty()) {
+        palette = GivenPalette(IsPanel(format) ? PanelInks(format) : options.PaletteColours);
+        IndexPixelsInGiven(opaque, palette, options.DitherMethod, indices.data());
+    } else {
+        palette = ChoosePalette(opaque, 1 << IndexBits(format));
+        IndexPixels(opaque, palette, options.DitherMethod, indices.data());
+    }
     const std::uint8_t* index = indices.data();
     for (std::int32_t y = 0; y < picture.Height; ++y) {
         EncodedPixel* out = StoredRow(pixels, picture.Width, picture.Height, y);

@@ -22,7 +22,8 @@ void QuantiseInto(const Picture& picture, PixelFormat format, const PictureOptio
 void AddAlphaInto(const Picture& picture, PixelBuffer& pixels);
 
 // The index formats: the picture's palette of 2^bits colours into `palette`
-// and each pixel's index into the store (bottom row first). Their palettes
+// (or the options' colours, or a panel's inks, for the panel formats) and
+// each pixel's index into the store (bottom row first). Their palettes
 // carry no alpha, so the picture, already laid over the background, is taken
 // as opaque: pixels that differ in alpha alone are one colour on the display.
 void IndexInto(const Picture& picture, PixelFormat format, const PictureOptions& options,

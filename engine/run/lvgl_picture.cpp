@@ -60,11 +60,17 @@ std::vector<std::uint8_t> LvglPaletteEntries(const Palette& palette, int bits) {
 }
 
 // Each pixel's index into the store.
-void IndexIntoStore(RunState& run, const Picture& fitted, const Palette& palette) {
+void IndexIntoStore(RunState& run, const Picture& fitted, const Palette& palette, bool own) {
     const std::int32_t width = fitted.Width;
     const std::int32_t height = fitted.Height;
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(fitted.PixelCount()));
-    IndexPixels(fitted, palette, run.options.Picture.DitherMethod, indices.data());
+    if (own) {
+        indices = fitted.OwnPalette.Indices;
+    } else if (run.options.Picture.PaletteColours.empty()) {
+        IndexPixels(fitted, palette, run.options.Picture.DitherMethod, indices.data());
+    } else {
+        IndexPixelsInGiven(fitted, palette, run.options.Picture.DitherMethod, indices.data());
+    }
     run.pixels.Reserve(fitted.PixelCount());
     for (std::int32_t y = 0; y < height; ++y) {
         EncodedPixel* out = run.pixels.Span(std::int64_t{height - 1 - y} * width + 1, width);
@@ -161,6 +167,14 @@ std::vector<std::uint8_t> Shown(const RunState& run, const LvglFormat& format, L
 
 }  // namespace
 
+int LvglPaletteBits(const LvglOptions& options) {
+    if (!options.Cf) {
+        return 0;
+    }
+    const LvglFormat& format = LvglFormatOf(*options.Cf);
+    return format.Pixel == LvglPixel::IndexBits ? format.Bits : 0;
+}
+
 bool LvglLaysOverBackgroundFirst(const LvglOptions& options) {
     return options.Cf && !LvglFormatOf(*options.Cf).Alpha;
 }
@@ -203,8 +217,18 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
     std::vector<std::uint8_t> shown;
     Palette palette;
     std::vector<std::uint8_t> paletteBytes;
+    // A palette file's own palette goes through with its alpha, its pixels
+    // with their indices.
+    const bool own = format.Pixel == LvglPixel::IndexBits &&
+                     run.options.Picture.PaletteColours.empty() &&
+                     HasOwnPalette(fitted, 1 << format.Bits);
     if (format.Pixel == LvglPixel::IndexBits) {
-        palette = ChoosePalette(fitted, 1 << format.Bits);
+        // The user's colours are opaque, so the picture is laid over the
+        // background before it is indexed; the entries past them stay 0.
+        palette = own ? OwnPaletteOf(fitted)
+                  : run.options.Picture.PaletteColours.empty()
+                      ? ChoosePalette(fitted, 1 << format.Bits)
+                      : GivenPalette(run.options.Picture.PaletteColours);
         paletteBytes = LvglPaletteEntries(palette, format.Bits);
         if (premultiplied) {
             PremultiplyLvglPalette(paletteBytes);
@@ -214,7 +238,7 @@ void ConvertLvglFrame(RunState& run, Picture& fitted) {
         const LvglPixel pixel = PixelAt(format, depth);
         const std::int64_t stride = LvglStride(pixel, format.Bits, fitted.Width, align);
         if (pixel == LvglPixel::IndexBits) {
-            IndexIntoStore(run, fitted, palette);
+            IndexIntoStore(run, fitted, palette, own);
         } else {
             FillStore(run, fitted, format, pixel);
         }

@@ -11,6 +11,10 @@ namespace kestrin {
 // keep the picture's alpha through the fitting.
 bool LvglLaysOverBackgroundFirst(const LvglOptions& options);
 
+// The bits of the palette formats' indices (I1 to I8, INDEXED_1BIT to
+// INDEXED_8BIT) asked for; 0 for every other format or none asked for.
+int LvglPaletteBits(const LvglOptions& options);
+
 // A fitted picture into the run's LVGL image: its format chosen, its values
 // computed into the pixel store for each layout the image holds, packed and
 // written, and what a display shows handed to the front end.

@@ -104,9 +104,23 @@ std::string FittedSizeRefusal(const RunState& run, std::int64_t width, std::int6
     return refusal;
 }
 
+// Whether a palette file's own palette and indices may go through as they
+// are: into an index format or LVGL palette, the pixels kept in their
+// places (no --rotate, --flip or --resize) and no colours given. The other
+// pictures, and these with those options, are quantised as any picture is.
+bool KeepsFilePalette(const RunState& run) {
+    const PictureOptions& options = run.options.Picture;
+    if (options.ChangesGeometry() || !options.PaletteColours.empty()) {
+        return false;
+    }
+    return run.options.Lvgl.Version != 0 ? LvglPaletteBits(run.options.Lvgl) > 0
+                                         : IndexBits(run.Format) > 0;
+}
+
 bool LaysOverBackgroundFirst(const RunState& run) {
     const LvglOptions& lvgl = run.options.Lvgl;
-    return lvgl.Version == 0 || LvglLaysOverBackgroundFirst(lvgl);
+    return lvgl.Version == 0 || LvglLaysOverBackgroundFirst(lvgl) ||
+           !run.options.Picture.PaletteColours.empty();
 }
 
 // The fitted picture's way on: quantised or indexed into the pixel store
@@ -135,7 +149,7 @@ void WriteFitted(RunState& run, Picture& fitted, bool lastBitmap) {
         }
         WriteBitmapComment(run);
     }
-    if (IndexBits(run.Format) > 0) {
+    if (IndexBits(run.Format) > 0 || IsPanel(run.Format)) {
         IndexInto(fitted, run.Format, options, run.PicturePalette, run.pixels);
     } else {
         QuantiseInto(fitted, run.Format, options, run.pixels);
@@ -240,8 +254,8 @@ const PictureDecoder* PictureDecoderFor(RunState& run) {
     const std::span<const std::uint8_t> head(bytes, available);
     const PictureDecoder* decoder = DecoderFor(head, run.options);
     if (decoder == &BitmapDecoder() && !run.options.Picture.ChangesPixels() &&
-        !ReadsAlpha(run.Format) && IndexBits(run.Format) == 0 && run.options.Lvgl.Version == 0 &&
-        IsPlainBitmap(head, input.KnownSize())) {
+        !ReadsAlpha(run.Format) && IndexBits(run.Format) == 0 && !IsPanel(run.Format) &&
+        run.options.Lvgl.Version == 0 && IsPlainBitmap(head, input.KnownSize())) {
         return nullptr;
     }
     return decoder;
@@ -257,7 +271,9 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
         rows.Write(lastInput);
         return;
     }
-    if (decoder.DecodesRows() && !(run.options.Picture.AllFrames && decoder.HasFrames())) {
+    const bool keepPalette = decoder.KeepsPalettes() && KeepsFilePalette(run);
+    if (decoder.DecodesRows() && !(run.options.Picture.AllFrames && decoder.HasFrames()) &&
+        !keepPalette) {
         FittingRows rows(run);
         if (const std::string refusal = decoder.DecodeRows(run.input, rows); !refusal.empty()) {
             RejectDecoded(run, refusal);
@@ -273,6 +289,7 @@ void ConvertPicture(RunState& run, const PictureDecoder& decoder, bool lastInput
     }
     DecodeRequest request;
     request.AllFrames = run.options.Picture.AllFrames;
+    request.KeepPalette = keepPalette;
     std::string description;
     // Only the frames of an animation are named by number; a still picture
     // keeps its name.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/native_file.h"
+#include "state/palette.h"
 
 namespace kestrin {
 
@@ -66,6 +67,15 @@ struct Picture {
     // A frame of an animation: how long it shows, in milliseconds; 0 when
     // the file does not say or the picture is no frame.
     std::int32_t DelayMs = 0;
+    // The file's own palette, where it has one and the run asked for it
+    // (DecodeRequest::KeepPalette): every entry in the file's order, alpha
+    // from its transparency (255 past it), and each pixel's index, one byte
+    // a pixel, top row first. Empty otherwise, and once the pixels change
+    // place.
+    struct FilePalette {
+        std::vector<PaletteEntry> Entries;
+        std::vector<std::uint8_t> Indices;
+    } OwnPalette;
 
     std::int64_t PixelCount() const { return std::int64_t{Width} * Height; }
     std::uint8_t* Row(std::int32_t y) { return Rgba.data() + std::size_t(y) * Width * 4; }

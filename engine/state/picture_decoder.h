@@ -14,6 +14,9 @@ namespace kestrin {
 struct DecodeRequest {
     // Every frame of an animation, not only the first.
     bool AllFrames = false;
+    // The file's own palette and indices beside the pixels (Picture's
+    // OwnPalette), where the format has them and KeepsPalettes says so.
+    bool KeepPalette = false;
 };
 
 // Hands one decoded frame (k from 1) to the run. The picture may be moved from.
@@ -89,6 +92,9 @@ class PictureDecoder {
     // Whether the format holds animations, whose frames are named by number
     // when every frame is asked for.
     virtual bool HasFrames() const { return false; }
+
+    // Whether Decode gives a file's own palette when asked (KeepPalette).
+    virtual bool KeepsPalettes() const { return false; }
 };
 
 }  // namespace kestrin

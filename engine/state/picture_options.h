@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "state/pixel_format.h"
 
@@ -35,6 +36,9 @@ struct PictureOptions {
     // Quantising.
     int Threshold = 128;  // Mono1: the bit is set where grey >= Threshold
     Dither DitherMethod = Dither::None;
+    // The index formats: the palette's first entries, 0xRRGGBB, the only
+    // colours chosen; empty: a palette chosen for the picture.
+    std::vector<std::uint32_t> PaletteColours;
 
     bool ChangesGeometry() const {
         return RotateDegrees != 0 || FlipHorizontal || FlipVertical || ResizeWidth != 0 ||

@@ -29,6 +29,14 @@ enum class PixelFormat {
     Index2,    // the same with 4 colours, 2 bits
     Index4,    // 16 colours, 4 bits
     Index8,    // 256 colours, a byte
+    // E-paper colour panels: each pixel the nearest of the panel's inks, as
+    // the panel's drivers take it (PanelOf tells the inks and codes).
+    PanelBw,        // black and white, one plane of 1 bit
+    PanelBwr,       // black, white, red: a black plane and a colour plane of 1 bit
+    PanelBwy,       // black, white, yellow: the same
+    PanelBwry,      // black, white, yellow, red: 2-bit codes
+    PanelAcep7,     // seven colours: 4-bit codes
+    PanelSpectra6,  // six colours: 4-bit codes of their own
 };
 
 // What a format is, for every stage that has to know: the reader, the
@@ -72,6 +80,12 @@ inline constexpr PixelFormatTraits kPixelFormats[] = {
     {PixelFormat::Index2,   "index2",   "/* FORMAT = Palette index, 2 bits per pixel */",      2, 0, true,  true,  true,  false, false, true,  true,  false, 10},
     {PixelFormat::Index4,   "index4",   "/* FORMAT = Palette index, 4 bits per pixel */",      4, 0, true,  true,  true,  false, false, true,  true,  false, 10},
     {PixelFormat::Index8,   "index8",   "/* FORMAT = Palette index, 8 bits per pixel */",      8, 0, true,  true,  true,  false, false, true,  false, false, 10},
+    {PixelFormat::PanelBw,       "bw",       "/* FORMAT = E-paper bw: black, white; 1 bit per pixel, 1 = white */", 1, 0, true, false, true, false, false, true, false, false, 10},
+    {PixelFormat::PanelBwr,      "bwr",      "/* FORMAT = E-paper bwr: black plane, then red plane; 1 bit per pixel, 0 = ink, 1 = white */", 1, 0, true, false, true, false, false, true, false, false, 10},
+    {PixelFormat::PanelBwy,      "bwy",      "/* FORMAT = E-paper bwy: black plane, then yellow plane; 1 bit per pixel, 0 = ink, 1 = white */", 1, 0, true, false, true, false, false, true, false, false, 10},
+    {PixelFormat::PanelBwry,     "bwry",     "/* FORMAT = E-paper bwry: 2 bits per pixel, black 0, white 1, yellow 2, red 3 */", 2, 0, true, false, true, false, false, true, false, false, 10},
+    {PixelFormat::PanelAcep7,    "acep7",    "/* FORMAT = E-paper acep7: 4 bits per pixel, black 0, white 1, green 2, blue 3, red 4, yellow 5, orange 6 */", 4, 0, true, false, true, false, false, true, false, false, 10},
+    {PixelFormat::PanelSpectra6, "spectra6", "/* FORMAT = E-paper spectra6: 4 bits per pixel, black 0, white 1, yellow 2, red 3, blue 5, green 6 */", 4, 0, true, false, true, false, false, true, false, false, 10},
     // clang-format on
 };
 
@@ -82,7 +96,7 @@ constexpr bool InFormatOrder() {
             return false;
         }
     }
-    return static_cast<int>(PixelFormat::Index8) + 1 == position;
+    return static_cast<int>(PixelFormat::PanelSpectra6) + 1 == position;
 }
 static_assert(InFormatOrder(), "kPixelFormats has one row per PixelFormat, in its order");
 
@@ -93,6 +107,54 @@ constexpr const PixelFormatTraits& TraitsOf(PixelFormat format) {
 // The bits of a pixel's palette index; 0 for the formats without a palette.
 constexpr int IndexBits(PixelFormat format) {
     return TraitsOf(format).Indexed ? TraitsOf(format).Bits : 0;
+}
+
+// An e-paper panel's inks, in index order (the order the panel's drivers
+// number them), and how each is stored: in one plane as its code of Bits
+// bits, or, for the two-plane panels, 0 in the black plane for black and 0
+// in the colour plane for the colour ink, every other bit 1. Index 1 is
+// white, which pads a row's last byte: the drivers send whole bytes.
+struct PanelTraits {
+    PixelFormat Format;
+    int Planes;
+    int Inks;
+    std::uint32_t Ink[7];  // 0xRRGGBB
+    std::uint8_t Code[7];  // one-plane panels: the code of each ink
+};
+
+inline constexpr int kPanelWhite = 1;
+
+inline constexpr PanelTraits kPanels[] = {
+    // clang-format off
+    {PixelFormat::PanelBw,       1, 2, {0x000000, 0xFFFFFF},                     {0, 1}},
+    {PixelFormat::PanelBwr,      2, 3, {0x000000, 0xFFFFFF, 0xFF0000},           {0, 1, 2}},
+    {PixelFormat::PanelBwy,      2, 3, {0x000000, 0xFFFFFF, 0xFFFF00},           {0, 1, 2}},
+    {PixelFormat::PanelBwry,     1, 4, {0x000000, 0xFFFFFF, 0xFFFF00, 0xFF0000}, {0, 1, 2, 3}},
+    {PixelFormat::PanelAcep7,    1, 7, {0x000000, 0xFFFFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFFFF00, 0xFF8000},
+                                       {0, 1, 2, 3, 4, 5, 6}},
+    {PixelFormat::PanelSpectra6, 1, 6, {0x000000, 0xFFFFFF, 0xFFFF00, 0xFF0000, 0x0000FF, 0x00FF00},
+                                       {0, 1, 2, 3, 5, 6}},
+    // clang-format on
+};
+
+constexpr bool IsPanel(PixelFormat format) {
+    return format >= PixelFormat::PanelBw && format <= PixelFormat::PanelSpectra6;
+}
+
+constexpr bool PanelsInFormatOrder() {
+    int position = static_cast<int>(PixelFormat::PanelBw);
+    for (const PanelTraits& panel : kPanels) {
+        if (static_cast<int>(panel.Format) != position++) {
+            return false;
+        }
+    }
+    return static_cast<int>(PixelFormat::PanelSpectra6) + 1 == position;
+}
+static_assert(PanelsInFormatOrder(), "kPanels has one row per panel format, in its order");
+
+// The panel's row; only for a format of which IsPanel holds.
+constexpr const PanelTraits& PanelOf(PixelFormat format) {
+    return kPanels[static_cast<int>(format) - static_cast<int>(PixelFormat::PanelBw)];
 }
 
 // The format for a name as the command line takes it ("rgb565", ...).

@@ -21,10 +21,27 @@ std::vector<std::string> ArrayNames(const CollectedHeader& header) {
     if (header.Delays) {
         taken.insert(name + "_delays");
     }
-    // An index format's picture has a second array, its name + _palette.
+    // An index format's picture has a second array, its name + _palette; a
+    // two-plane panel's picture has its name + _black and + _color, and the
+    // arrays of them all are the name's.
     const bool palettes = IndexBits(header.Format) > 0;
+    std::vector<std::string> suffixes = PlaneSuffixes(header.Format);
+    for (const std::string& suffix : suffixes) {
+        taken.insert(name + suffix);
+    }
+    if (palettes) {
+        suffixes.push_back("_palette");
+    }
     const auto isTaken = [&](const std::string& candidate) {
-        return taken.count(candidate) > 0 || (palettes && taken.count(candidate + "_palette") > 0);
+        if (taken.count(candidate) > 0) {
+            return true;
+        }
+        for (const std::string& suffix : suffixes) {
+            if (taken.count(candidate + suffix) > 0) {
+                return true;
+            }
+        }
+        return false;
     };
     std::vector<std::string> names;
     for (const CollectedBitmap& bitmap : header.Bitmaps) {
@@ -39,8 +56,8 @@ std::vector<std::string> ArrayNames(const CollectedHeader& header) {
             candidate = first + "_" + std::to_string(n);
         }
         taken.insert(candidate);
-        if (palettes) {
-            taken.insert(candidate + "_palette");
+        for (const std::string& suffix : suffixes) {
+            taken.insert(candidate + suffix);
         }
         names.push_back(candidate);
     }
@@ -73,17 +90,21 @@ void WriteEachArrays(OutputFile& output, const CollectedHeader& header) {
     output.WriteLine("#ifndef " + guard);
     output.WriteLine("#define " + guard);
     const bool palettes = IndexBits(header.Format) > 0;
+    const std::vector<std::string> planes = PlaneSuffixes(header.Format);
     WritePrologue(output, static_cast<std::int64_t>(count), header.CreatedLine);
     WritePortableIncludes(output);
     for (std::size_t i = 0; i < count; ++i) {
         const CollectedBitmap& bitmap = header.Bitmaps[i];
-        const std::size_t elements = header.Words ? bitmap.Bytes.size() / 2 : bitmap.Bytes.size();
         WriteCommentBlock(output, bitmap.Name, bitmap.Width, bitmap.Height, header.Format,
                           header.Order, header.Pages);
-        output.WriteLine("static const " + element + " " + names[i] + "[" +
-                         std::to_string(elements) + "] PROGMEM = {");
-        WriteDataLines(output, bitmap.Bytes, perLine, header.Words);
-        output.WriteLine("};");
+        for (std::size_t plane = 0; plane < planes.size(); ++plane) {
+            const std::span<const std::uint8_t> bytes = PlaneBytes(bitmap, plane, planes.size());
+            const std::size_t elements = header.Words ? bytes.size() / 2 : bytes.size();
+            output.WriteLine("static const " + element + " " + names[i] + planes[plane] + "[" +
+                             std::to_string(elements) + "] PROGMEM = {");
+            WriteDataLines(output, bytes, perLine, header.Words);
+            output.WriteLine("};");
+        }
         if (palettes) {
             output.WriteLine("static const " + PaletteElement(header) + " " + names[i] +
                              "_palette[" + std::to_string(PaletteElements(header, bitmap)) +
@@ -99,12 +120,14 @@ void WriteEachArrays(OutputFile& output, const CollectedHeader& header) {
         return;
     }
     WriteSizeTables(output, name, header);
-    std::string all;
-    for (const std::string& each : names) {
-        all += (all.empty() ? "" : ", ") + each;
+    for (const std::string& plane : planes) {
+        std::string all;
+        for (const std::string& each : names) {
+            all += (all.empty() ? "" : ", ") + each + plane;
+        }
+        output.WriteLine("static const " + element + " *const " + name + plane + "[" + name +
+                         "_COUNT] = {" + all + "};");
     }
-    output.WriteLine("static const " + element + " *const " + name + "[" + name + "_COUNT] = {" +
-                     all + "};");
     if (palettes) {
         std::string allPalettes;
         for (const std::string& each : names) {

@@ -138,6 +138,19 @@ void WritePaletteLines(OutputFile& output, const CollectedHeader& header,
     WriteDataLines(output, bitmap.Palette, words ? 10 : 30, words);
 }
 
+std::vector<std::string> PlaneSuffixes(PixelFormat format) {
+    if (IsPanel(format) && PanelOf(format).Planes == 2) {
+        return {"_black", "_color"};
+    }
+    return {""};
+}
+
+std::span<const std::uint8_t> PlaneBytes(const CollectedBitmap& bitmap, std::size_t plane,
+                                         std::size_t planes) {
+    const std::size_t size = bitmap.Bytes.size() / planes;
+    return std::span<const std::uint8_t>(bitmap.Bytes).subspan(plane * size, size);
+}
+
 void WriteSizeTables(OutputFile& output, const std::string& name, const CollectedHeader& header) {
     if (header.Format == PixelFormat::File) {
         output.WriteLine("static const uint32_t " + name + "_size[" + name +

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/output_file.h"
 #include "state/collected_bitmaps.h"
@@ -72,6 +73,13 @@ std::string PaletteElement(const CollectedHeader& header);
 std::size_t PaletteElements(const CollectedHeader& header, const CollectedBitmap& bitmap);
 void WritePaletteLines(OutputFile& output, const CollectedHeader& header,
                        const CollectedBitmap& bitmap);
+
+// The names a picture's planes add to its array's name: none for one
+// plane, "_black" and "_color" for a two-plane panel's, as GxEPD2 calls them.
+std::vector<std::string> PlaneSuffixes(PixelFormat format);
+// Plane `plane` of a bitmap's bytes, which hold its planes one after the other.
+std::span<const std::uint8_t> PlaneBytes(const CollectedBitmap& bitmap, std::size_t plane,
+                                         std::size_t planes);
 
 // The tables of every picture's width and height, or of every file's size
 // for the file format, each of NAME_COUNT elements; with every frame of

@@ -81,13 +81,27 @@ ShownChannels PaletteChannels(const Palette& palette, PixelFormat paletteFormat)
     return channels;
 }
 
+// A panel's index as its ink.
+ShownChannels PanelChannels(const PanelTraits& panel) {
+    ShownChannels channels;
+    channels.Shift = {0, 0, 0};
+    for (int i = 0; i < panel.Inks; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            channels.Shown[c][std::size_t(i)] =
+                static_cast<std::uint8_t>(panel.Ink[i] >> (16 - 8 * static_cast<int>(c)));
+        }
+    }
+    return channels;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> DisplayedColours(PixelFormat format, bool invert, const BitmapInfo& info,
                                            const PixelBuffer& pixels, const Palette& palette,
                                            PixelFormat paletteFormat) {
-    const ShownChannels channels = IndexBits(format) > 0 ? PaletteChannels(palette, paletteFormat)
-                                                         : ChannelsOf(format, invert);
+    const ShownChannels channels = IsPanel(format)         ? PanelChannels(PanelOf(format))
+                                   : IndexBits(format) > 0 ? PaletteChannels(palette, paletteFormat)
+                                                           : ChannelsOf(format, invert);
     const std::int64_t width = info.Width;
     std::vector<std::uint8_t> rgb(std::size_t(info.PixelCount) * 3);
     std::uint8_t* out = rgb.data();

@@ -72,6 +72,50 @@ EncodedPixel At(const PixelBuffer& pixels, std::int32_t width, std::int32_t heig
     return pixels.At(std::int64_t{height - 1 - y} * width + x + 1);
 }
 
+// What a panel stores for ink `index` in `plane`: its code in a one-plane
+// panel; in a two-plane one, 0 where the plane's ink is (black in the first,
+// the colour in the second), else 1.
+unsigned PanelCode(const PanelTraits& panel, int plane, EncodedPixel index) {
+    if (panel.Planes == 1) {
+        return panel.Code[index % static_cast<unsigned>(panel.Inks)];
+    }
+    const EncodedPixel ink = plane == 0 ? 0 : 2;
+    return index == ink ? 0 : 1;
+}
+
+// A panel's planes one after the other, each row starting a byte, the
+// leftmost pixel highest; the bits past a row's end are white, as the
+// drivers send whole bytes to the panel.
+void PackPanel(const PanelTraits& panel, int bits, const PixelBuffer& pixels, std::int32_t width,
+               std::int32_t height, std::uint8_t* out, const std::function<void()>& afterRow) {
+    const int perByte = 8 / bits;
+    for (int plane = 0; plane < panel.Planes; ++plane) {
+        const unsigned white = PanelCode(panel, plane, kPanelWhite);
+        for (std::int32_t y = 0; y < height; ++y) {
+            unsigned byte = 0;
+            int filled = 0;
+            for (std::int32_t x = 0; x < width; ++x) {
+                const unsigned code = PanelCode(panel, plane, At(pixels, width, height, x, y));
+                byte |= code << (8 - bits - filled * bits);
+                if (++filled == perByte) {
+                    *out++ = static_cast<std::uint8_t>(byte);
+                    byte = 0;
+                    filled = 0;
+                }
+            }
+            if (filled > 0) {
+                for (; filled < perByte; ++filled) {
+                    byte |= white << (8 - bits - filled * bits);
+                }
+                *out++ = static_cast<std::uint8_t>(byte);
+            }
+            if (afterRow) {
+                afterRow();
+            }
+        }
+    }
+}
+
 }  // namespace
 
 PackLayout PackLayoutOf(const RunState& run) {
@@ -108,7 +152,8 @@ std::int64_t PackedBytes(const PackLayout& layout, std::int64_t width, std::int6
         return width * ((height + 7) / 8);
     }
     const int perByte = 8 / bits;
-    return (width + perByte - 1) / perByte * height;
+    const int planes = IsPanel(layout.Format) ? PanelOf(layout.Format).Planes : 1;
+    return (width + perByte - 1) / perByte * height * planes;
 }
 
 void PackBitmap(const PackLayout& layout, const PixelBuffer& pixels, std::int32_t width,
@@ -125,6 +170,10 @@ void PackBitmap(const PackLayout& layout, const PixelBuffer& pixels, std::int32_
                 afterRow();
             }
         }
+        return;
+    }
+    if (IsPanel(format)) {
+        PackPanel(PanelOf(format), bits, pixels, width, height, out, afterRow);
         return;
     }
     if (layout.Pages) {

@@ -6,6 +6,7 @@
 
 typedef unsigned char byte;  // the element type of the headers, as in the Arduino core
 
+#include "epaper.h"
 #include "icons.h"
 #include "logo.h"
 #include "oled.h"
@@ -48,5 +49,8 @@ int main() {
         for (const auto& buffer : oled) {
             ShowPicture(buffer);
         }
+        // An e-paper controller takes the black plane, then the red one.
+        ShowPicture(epaper_heart_black);
+        ShowPicture(epaper_heart_color);
     }
 }

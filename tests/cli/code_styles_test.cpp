@@ -47,7 +47,15 @@ struct MisfitCase {
 };
 
 TEST(KestrinConvertLayouts, StylesAndOptionsThatDoNotFitAreUsageErrors) {
+    std::string colours257 = "000000";
+    for (int i = 1; i < 257; ++i) {
+        colours257 += ",0000" + std::string(1, "0123456789ABCDEF"[i / 16 % 16]) +
+                      std::string(1, "0123456789ABCDEF"[i % 16]);
+    }
+    const std::string tooMany = "--palette-colors '" + colours257 +
+                                "': 2 to 256 colours RRGGBB in hexadecimal, separated by commas";
     const MisfitCase cases[] = {
+        {{"-f", "index8", "--palette-colors", colours257}, tooMany.c_str()},
         {{"--style", "c", "-b"}, "--style needs header output, not --binary"},
         {{"--style", "each", "--binary", "-f", "mono1"},
          "--style needs header output, not --binary"},
@@ -77,6 +85,48 @@ TEST(KestrinConvertLayouts, StylesAndOptionsThatDoNotFitAreUsageErrors) {
         {{"-f", "alpha1", "--invert"}, "--invert needs --format mono1, grey2 or grey4"},
         {{"--style", "java"}, "--style 'java': arduino, c, each or xbm"},
         {{"--bit-order", "middle"}, "--bit-order 'middle': msb or lsb"},
+        {{"--panel", "bwr", "-f", "mono1"},
+         "--panel is a format of its own: no --format, --mono or --color"},
+        {{"-m", "--panel", "bw"}, "--panel is a format of its own: no --format, --mono or --color"},
+        {{"--panel", "acep7", "--lvgl", "9"}, "--panel does not go with --lvgl"},
+        {{"--panel", "bwrr"}, "unknown --panel NAME 'bwrr': bw, bwr, bwy, bwry, acep7 or spectra6"},
+        {{"--panel", "bw", "--invert"}, "--invert needs --format mono1, grey2 or grey4"},
+        {{"--panel", "bwry", "--bit-order", "lsb"},
+         "--bit-order needs --format mono1, grey2, grey4, alpha1, index1, index2 or index4"},
+        {{"--panel", "bw", "--threshold", "100"}, "--threshold needs --format mono1"},
+        {{"--panel", "bwr", "--palette-colors", "000000,FFFFFF"},
+         "--palette-colors needs --format index1, index2, index4 or index8, or --lvgl 9 with "
+         "--cf I1, I2, I4 or I8"},
+        {{"-f", "rgb565", "--palette-colors", "000000,FFFFFF"},
+         "--palette-colors needs --format index1, index2, index4 or index8, or --lvgl 9 with "
+         "--cf I1, I2, I4 or I8"},
+        {{"-f", "index1", "--palette-colors", "000000,FFFFFF,ff0000"},
+         "--palette-colors gives 3 colours: index1 holds 2"},
+        {{"-f", "index2", "--palette-colors", "000000"},
+         "--palette-colors '000000': 2 to 256 colours RRGGBB in hexadecimal, separated by commas"},
+        {{"-f", "index2", "--palette-colors", "000000,#FFFFFF"},
+         "--palette-colors '000000,#FFFFFF': 2 to 256 colours RRGGBB in hexadecimal, separated "
+         "by commas"},
+        {{"-f", "index2", "--palette-colors", "000000,FFFFF"},
+         "--palette-colors '000000,FFFFF': 2 to 256 colours RRGGBB in hexadecimal, separated by "
+         "commas"},
+        {{"-f", "index2", "--palette-colors", "000000,,FFFFFF"},
+         "--palette-colors '000000,,FFFFFF': 2 to 256 colours RRGGBB in hexadecimal, separated "
+         "by commas"},
+        {{"-f", "index2", "--palette-colors", "000000,FFFFFG"},
+         "--palette-colors '000000,FFFFFG': 2 to 256 colours RRGGBB in hexadecimal, separated "
+         "by commas"},
+        {{"--lvgl", "9", "--cf", "I1", "--palette-colors", "000000,FFFFFF,FF0000"},
+         "--palette-colors gives 3 colours: --cf I1 holds 2"},
+        {{"--lvgl", "9", "--cf", "RGB565", "--palette-colors", "000000,FFFFFF"},
+         "--palette-colors needs --format index1, index2, index4 or index8, or --lvgl 9 with "
+         "--cf I1, I2, I4 or I8"},
+        {{"--lvgl", "9", "--palette-colors", "000000,FFFFFF"},
+         "--palette-colors needs --format index1, index2, index4 or index8, or --lvgl 9 with "
+         "--cf I1, I2, I4 or I8"},
+        {{"--lvgl", "8", "--cf", "INDEXED_2BIT", "--palette-colors", "000000,FFFFFF"},
+         "--palette-colors needs --format index1, index2, index4 or index8, or --lvgl 9 with "
+         "--cf I1, I2, I4 or I8"},
     };
     for (const MisfitCase& c : cases) {
         SCOPED_TRACE(c.error);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli_cases.h"
 #include "convert_process.h"
 #include "temp_folder.h"
 
@@ -41,6 +42,37 @@ TEST(KestrinConvertDither, EachDitherInEachIndexFormatGivesTheSameFileEverywhere
             const Outcome outcome =
                 RunConvert(folder, {"-q", "-b", "-f", format, "--palette", "rgb888", "--dither",
                                     method, "-o", name + ".dat", data + "picture37x23.bmp"});
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(ReadFile(folder / (name + ".dat")), ReadFile(data + name + ".dat.expected"));
+        }
+    }
+}
+
+// Palettes that are given, not chosen: every panel's inks, and the user's
+// colours in each index format (given_colours.txt), each dithered in plain
+// rows; palette_model.py computed the expected files from the rules alone.
+TEST(KestrinConvertDither, EachDitherAgainstAGivenPaletteGivesItsExpectedFile) {
+    const std::string data = std::string(KESTRIN_TEST_DATA) + "/dither/";
+    TempFolder folder;
+    std::vector<std::vector<std::string>> runs;
+    for (const char* panel : {"bw", "bwr", "bwy", "bwry", "acep7", "spectra6"}) {
+        runs.push_back({std::string("panel_") + panel, "--panel", panel});
+    }
+    for (const auto& fields : CaseTable(data + "given_colours.txt")) {
+        ASSERT_EQ(fields.size(), 2u);
+        runs.push_back({fields[0] + "_given", "-f", fields[0], "--palette", "rgb888",
+                        "--palette-colors", fields[1]});
+    }
+    ASSERT_EQ(runs.size(), 10u);
+    for (const char* method : {"none", "floyd-steinberg", "atkinson", "bayer4", "bayer8"}) {
+        for (const auto& run : runs) {
+            const std::string name = std::string(method) + "_" + run[0];
+            SCOPED_TRACE(name);
+            std::vector<std::string> arguments = {"-q",   "-b", "--dither",
+                                                  method, "-o", name + ".dat"};
+            arguments.insert(arguments.end(), run.begin() + 1, run.end());
+            arguments.push_back(data + "picture37x23.bmp");
+            const Outcome outcome = RunConvert(folder, arguments);
             EXPECT_EQ(outcome.status, 0) << outcome.err;
             EXPECT_EQ(ReadFile(folder / (name + ".dat")), ReadFile(data + name + ".dat.expected"));
         }

@@ -37,14 +37,14 @@ TEST(KestrinConvertFitting, UsageErrorsNameTheOption) {
         {{"--rotate", "-90"}, "--rotate '-90': 90, 180 or 270"},
         {{"--flip", "hv"}, "--flip 'hv': h or v"},
         {{"--dither", "atkinson"},
-         "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332 or an index "
-         "format"},
+         "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332, an index "
+         "format or a --panel"},
         {{"-m", "--dither", "bayer4"},
-         "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332 or an index "
-         "format"},
+         "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332, an index "
+         "format or a --panel"},
         {{"-f", "alpha1", "--dither", "bayer8"},
-         "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332 or an index "
-         "format"},
+         "--dither needs --format mono1, grey2, grey4, rgb565, rgb565le, rgb332, an index "
+         "format or a --panel"},
         {{"-f", "mono1", "--dither", "bayer2"},
          "--dither 'bayer2': none, floyd-steinberg, atkinson, bayer4 or bayer8"},
         {{"--preview", "p.png", "--preview-scale", "17"},

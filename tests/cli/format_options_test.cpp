@@ -138,7 +138,9 @@ TEST(KestrinConvertFormats, FormatOnlyOptionsGoWithTheFormatsWhoseTraitTheyNeed)
         }
         for (const PixelFormatTraits& traits : kPixelFormats) {
             SCOPED_TRACE(option.option.front() + " with " + std::string(traits.Name));
-            std::vector<std::string> arguments = {"--dry-run", "-f", std::string(traits.Name)};
+            // A panel is named by --panel, every other format by -f.
+            std::vector<std::string> arguments = {
+                "--dry-run", IsPanel(traits.Format) ? "--panel" : "-f", std::string(traits.Name)};
             arguments.insert(arguments.end(), option.option.begin(), option.option.end());
             arguments.push_back("missing.bmp");
             const Outcome outcome = RunConvert(folder, arguments);
@@ -152,11 +154,18 @@ TEST(KestrinConvertFormats, FormatOnlyOptionsGoWithTheFormatsWhoseTraitTheyNeed)
             const std::string message = outcome.err.substr(0, outcome.err.find('\n'));
             ASSERT_TRUE(message.starts_with(start)) << message;
             std::set<std::string> named = NamesIn(message.substr(start.size()));
-            // The dither's message names the index formats as one.
+            // The dither's message names the index formats as one, and the panels.
             if (named.erase("an index format") > 0) {
                 for (const PixelFormatTraits& index : kPixelFormats) {
                     if (index.Indexed) {
                         named.insert(std::string(index.Name));
+                    }
+                }
+            }
+            if (named.erase("a --panel") > 0) {
+                for (const PixelFormatTraits& panel : kPixelFormats) {
+                    if (IsPanel(panel.Format)) {
+                        named.insert(std::string(panel.Name));
                     }
                 }
             }

@@ -43,6 +43,7 @@ grep -q 'Converting bitmaps into images/logo.h' <<<"$output" || fail "logo.h not
 grep -q 'Converting bitmaps into images/icons.h' <<<"$output" || fail "icons.h not generated"
 grep -q 'Converting bitmaps into images/panel.h' <<<"$output" || fail "panel.h not generated"
 grep -q 'Converting bitmaps into images/oled.h' <<<"$output" || fail "oled.h not generated"
+grep -q 'Converting bitmaps into images/epaper.h' <<<"$output" || fail "epaper.h not generated"
 grep -q 'CREATED :  01/02/70 \*/' "$work/build/images/logo.h" ||
     fail "SOURCE_DATE_EPOCH did not reach the tool"
 
@@ -53,6 +54,10 @@ grep -Eq '^[0-9a-f]+ 00000010 [tTrRdD] icons$' <<<"$symbols" || fail "icons[2][8
 grep -Eq '^[0-9a-f]+ 00000100 [tTrRdD] panel_logo$' <<<"$symbols" || fail "panel_logo[128] words not in the program"
 grep -Eq '^[0-9a-f]+ 00000080 [tTrRdD] panel_heart$' <<<"$symbols" || fail "panel_heart[64] words not in the program"
 grep -Eq '^[0-9a-f]+ 00000010 [tTrRdD] oled$' <<<"$symbols" || fail "oled[2][8] pages not in the program"
+for plane in black color; do
+    grep -Eq "^[0-9a-f]+ 00000008 [tTrRdD] epaper_heart_$plane\$" <<<"$symbols" ||
+        fail "epaper_heart_$plane[8] not in the program"
+done
 
 if [[ $package_from == installed ]]; then
     echo "example firmware: built against the installed package"

@@ -43,16 +43,19 @@ expect() {
 }
 
 expect "kestrin-convert --" --binary --header --output --array-name --style --words --mono \
-    --color --format --invert --bit-order --pages --palette --background --frames --rotate --flip \
-    --resize --fit --filter --gamma-resize --threshold --dither --preview --preview-scale --lvgl \
-    --cf --premultiply --stride-align --compress --color-depth --files-from --keep-going --dry-run \
-    --quiet --help \
+    --color --format --panel --invert --bit-order --pages --palette --palette-colors --background \
+    --frames --rotate --flip --resize --fit --filter --gamma-resize --threshold --dither --preview \
+    --preview-scale --lvgl --cf --premultiply --stride-align --compress --color-depth --files-from \
+    --keep-going --dry-run --quiet --help \
     --list-options --version
 expect "kestrin-convert --fi" --files-from --filter --fit
 expect "kestrin-convert --d" --dither --dry-run
 expect "kestrin-convert -f " rgb888 grey8 rgb565 rgb565le rgb332 mono1 grey4 grey2 alpha8 \
     alpha1 file index1 index2 index4 index8
 expect "kestrin-convert --palette " rgb565 rgb888
+expect "kestrin-convert --panel " bw bwr bwy bwry acep7 spectra6
+expect "kestrin-convert --panel bw" bw bwr bwy bwry
+expect "kestrin-convert --palette-colors " 
 expect "kestrin-convert --format rgb5" rgb565 rgb565le
 expect "kestrin-convert --format=m" mono1
 expect "kestrin-convert --dither f" floyd-steinberg

@@ -137,10 +137,20 @@ AVR_READ_ALL = """    unsigned int r, c;
 
 
 INDEX_BITS = {"index1": 1, "index2": 2, "index4": 4, "index8": 8}
+# The e-paper panels: the bits of a pixel and the planes.
+PANELS = {"bw": (1, 1), "bwr": (1, 2), "bwy": (1, 2), "bwry": (2, 1), "acep7": (4, 1),
+          "spectra6": (4, 1)}
 
 
 def format_name(fmt):
-    return fmt[fmt.index("-f") + 1] if "-f" in fmt else fmt[-1]
+    for option in ("-f", "--panel"):
+        if option in fmt:
+            return fmt[fmt.index(option) + 1]
+    return fmt[-1]
+
+
+def planes_of(fmt):
+    return PANELS.get(format_name(fmt), (0, 1))[1]
 
 
 def palette_bytes(fmt):
@@ -154,6 +164,9 @@ def palette_bytes(fmt):
 
 def bytes_per_bitmap(fmt, width, height):
     name = format_name(fmt)
+    if name in PANELS:
+        bits, planes = PANELS[name]
+        return planes * ((width * bits + 7) // 8) * height
     if name in INDEX_BITS:
         return palette_bytes(fmt) + (width * INDEX_BITS[name] + 7) // 8 * height
     if name in ("-c", "rgb888"):
@@ -298,6 +311,20 @@ def check_portable(where, fmt, style, text, expected, tools):
         body = body.replace("    return (int)", reads + "    return (int)")
     palettes = [chunk[:split] for chunk in expected]
     expected = [chunk[split:] for chunk in expected]
+    # A two-plane panel's picture has an array of each plane, the black first.
+    planes = planes_of(fmt)
+    plane_tables = ["bitmaps"]
+    if planes > 1:
+        expected = [chunk[k * len(chunk) // planes:(k + 1) * len(chunk) // planes]
+                    for chunk in expected for k in range(planes)]
+        plane_tables = ["bitmaps_black", "bitmaps_color"]
+        # Both tables read as the one table of the other formats is.
+        body = body.replace("bitmaps[", "bitmaps_black[").replace(
+            "    return (int)(sum & 1);", "    sink_black = sum;") + "\n" + body.replace(
+            "bitmaps[", "bitmaps_color[").replace("unsigned long sum = 0", "sum = 0").replace(
+            "unsigned long r, c;", "").replace("unsigned long r;", "").replace(
+            ", c;", ";").replace("sum & 1", "(sum + sink_black) & 1")
+        body = "    unsigned long sink_black;\n" + body
     write_sources(where, PORTABLE_SOURCE % (HOST_READ, body))
     problems = compile_all(where, HOST_COMPILERS, text)
     if problems:
@@ -306,7 +333,9 @@ def check_portable(where, fmt, style, text, expected, tools):
     # each picture's own array as it is.
     if style == "c":
         row = max((len(chunk) for chunk in expected), default=0)
-        arrays = {"bitmaps": b"".join(chunk + bytes(row - len(chunk)) for chunk in expected)}
+        arrays = {table: b"".join(chunk + bytes(row - len(chunk))
+                                  for chunk in expected[k::len(plane_tables)])
+                  for k, table in enumerate(plane_tables)}
     else:
         if len(names) != len(expected):
             return [f"{len(names)} arrays for {len(expected)} pictures:\n{text}"]

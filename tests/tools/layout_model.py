@@ -20,12 +20,17 @@ CREATED = "/* CREATED :  05/07/24 09:41:27 */"  # SOURCE_DATE_EPOCH=1715074887
 
 # name: (width, height); the bitmaps' pattern of bitmaps.py.
 INPUTS = {"odd.bmp": (11, 3), "tall.bmp": (5, 10), "9lives-x.bmp": (7, 2),
-          "sub/odd.bmp": (3, 2), "two.bmp": (5, 2), "three.bmp": (7, 3), "delays.bmp": (3, 2)}
+          "sub/odd.bmp": (3, 2), "two.bmp": (5, 2), "three.bmp": (7, 3), "delays.bmp": (3, 2),
+          "ties.bmp": (5, 2)}
 # Pictures of few colours, for palettes that hold every colour: pixel i of
 # the file (bottom row first).
 FEW_COLOURS = {
     "two.bmp": lambda i: (200, 10, 10) if i * i % 3 == 0 else (10, 20, 250),
     "three.bmp": lambda i: [(0, 0, 0), (255, 255, 255), (9, 180, 33)][i * 5 % 7 % 3],
+    # Colours as near to two inks each: white and red (G + B = 255), green and
+    # blue (G = B), red and orange (G = 64); the lower index wins.
+    "ties.bmp": lambda i: [(255, 100, 155), (0, 200, 200), (255, 64, 0), (128, 128, 127),
+                           (255, 0, 255)][i % 5],
 }
 
 # expected file: the options before the inputs, and the inputs.
@@ -72,7 +77,89 @@ CASES = {
                              ["two.bmp"]),
     "each_index8.h": (["-f", "index8", "--style", "each", "-n", "art"],
                       ["odd.bmp", "sub/odd.bmp", "three.bmp"]),
+    "arduino_panel_bw.h": (["--panel", "bw"], ["tall.bmp", "odd.bmp"]),
+    "arduino_panel_bwr.dat": (["-b", "--panel", "bwr"], ["odd.bmp", "tall.bmp", "ties.bmp"]),
+    "arduino_panel_bwy.h": (["--panel", "bwy"], ["tall.bmp"]),
+    "arduino_panel_bwry.dat": (["-b", "--panel", "bwry"], ["odd.bmp"]),
+    "arduino_panel_acep7.dat": (["-b", "--panel", "acep7"],
+                                ["odd.bmp", "9lives-x.bmp", "ties.bmp"]),
+    "arduino_panel_spectra6.h": (["--panel", "spectra6"], ["odd.bmp", "ties.bmp"]),
+    "c_panel_bwr.h": (["--panel", "bwr", "--style", "c"], ["tall.bmp", "odd.bmp"]),
+    "c_panel_bw.h": (["--panel", "bw", "--style", "c"], ["odd.bmp"]),
+    "each_panel_bwy.h": (["--panel", "bwy", "--style", "each", "-n", "epd"],
+                         ["odd.bmp", "sub/odd.bmp", "tall.bmp"]),
+    "each_panel_spectra6.h": (["--panel", "spectra6", "--style", "each"], ["9lives-x.bmp"]),
 }
+
+# The e-paper panels: their inks in index order, and each ink's code (one
+# plane) or None for the two planes of black and colour, 0 where the
+# plane's ink is.
+PANELS = {
+    "bw": ([(0, 0, 0), (255, 255, 255)], [0, 1]),
+    "bwr": ([(0, 0, 0), (255, 255, 255), (255, 0, 0)], None),
+    "bwy": ([(0, 0, 0), (255, 255, 255), (255, 255, 0)], None),
+    "bwry": ([(0, 0, 0), (255, 255, 255), (255, 255, 0), (255, 0, 0)], [0, 1, 2, 3]),
+    "acep7": ([(0, 0, 0), (255, 255, 255), (0, 255, 0), (0, 0, 255), (255, 0, 0),
+               (255, 255, 0), (255, 128, 0)], [0, 1, 2, 3, 4, 5, 6]),
+    "spectra6": ([(0, 0, 0), (255, 255, 255), (255, 255, 0), (255, 0, 0), (0, 0, 255),
+                  (0, 255, 0)], [0, 1, 2, 3, 5, 6]),
+}
+PANEL_BITS = {"bw": 1, "bwr": 1, "bwy": 1, "bwry": 2, "acep7": 4, "spectra6": 4}
+PANEL_COMMENT = {
+    "bw": "E-paper bw: black, white; 1 bit per pixel, 1 = white",
+    "bwr": "E-paper bwr: black plane, then red plane; 1 bit per pixel, 0 = ink, 1 = white",
+    "bwy": "E-paper bwy: black plane, then yellow plane; 1 bit per pixel, 0 = ink, 1 = white",
+    "bwry": "E-paper bwry: 2 bits per pixel, black 0, white 1, yellow 2, red 3",
+    "acep7": "E-paper acep7: 4 bits per pixel, black 0, white 1, green 2, blue 3, red 4, "
+             "yellow 5, orange 6",
+    "spectra6": "E-paper spectra6: 4 bits per pixel, black 0, white 1, yellow 2, red 3, blue 5, "
+                "green 6",
+}
+
+
+def panel_ink(panel, pixel):
+    """The nearest ink: least squared distance over R, G, B, the lowest index on a tie."""
+    inks = PANELS[panel][0]
+    return min(range(len(inks)),
+               key=lambda i: (sum((a - b) ** 2 for a, b in zip(inks[i], pixel[:3])), i))
+
+
+def panel_planes(panel, rows):
+    """Each plane's codes, row by row: one plane of the ink's code, or the
+    black plane and the colour plane, 0 where the plane's ink is, else 1."""
+    inks = [[panel_ink(panel, p) for p in row] for row in rows]
+    codes = PANELS[panel][1]
+    if codes is not None:
+        return [[[codes[i] for i in row] for row in inks]], codes[1]
+    return [[[0 if i == ink else 1 for i in row] for row in inks] for ink in (0, 2)], 1
+
+
+def pack_panel(panel, rows):
+    """The planes one after the other, each row starting a byte, the leftmost
+    pixel highest, the rest of the last byte white."""
+    bits = PANEL_BITS[panel]
+    per_byte = 8 // bits
+    planes, white = panel_planes(panel, rows)
+    out = []
+    for plane in planes:
+        for row in plane:
+            padded = row + [white] * (-len(row) % per_byte)
+            for start in range(0, len(padded), per_byte):
+                byte = 0
+                for k, code in enumerate(padded[start:start + per_byte]):
+                    byte |= code << (8 - bits - k * bits)
+                out.append(byte)
+    return bytes(out)
+
+
+def plane_suffixes(o):
+    return ["_black", "_color"] if o["fmt"] in ("bwr", "bwy") else [""]
+
+
+def planes_of(o, data):
+    suffixes = plane_suffixes(o)
+    size = len(data) // len(suffixes)
+    return [data[k * size:(k + 1) * size] for k in range(len(suffixes))]
 
 COMMENT = {
     "mono1": "Monochrome, 1 bit per pixel", "grey2": "Grey, 2 bits per pixel",
@@ -183,9 +270,11 @@ def options_of(options):
     i = 0
     while i < len(options):
         flag = options[i]
-        if flag in ("-f", "--bit-order", "--style", "-n", "-o", "--palette", "--frames"):
+        if flag in ("-f", "--bit-order", "--style", "-n", "-o", "--palette", "--frames",
+                    "--panel"):
             key = {"-f": "fmt", "--bit-order": "order", "--style": "style", "-n": "name",
-                   "-o": "output", "--palette": "palette", "--frames": "frames"}[flag]
+                   "-o": "output", "--palette": "palette", "--frames": "frames",
+                   "--panel": "fmt"}[flag]
             o[key] = options[i + 1]
             i += 2
             continue
@@ -206,7 +295,8 @@ def pictures(o, inputs):
             result.append((stem, stem, len(data), 1, data, b""))
         else:
             rows = rows_of(name)
-            data = pack(o["fmt"], rows, o["order"], o["pages"], o["invert"])
+            data = pack_panel(o["fmt"], rows) if o["fmt"] in PANELS else \
+                pack(o["fmt"], rows, o["order"], o["pages"], o["invert"])
             palette = b""
             if o["fmt"].startswith("index"):
                 palette = palette_bytes(o, palette_of(rows, 1 << BITS[o["fmt"]]))
@@ -239,7 +329,7 @@ def comment(o, name, width, height):
     size = f"/* SIZE : {width} BYTES */" if o["fmt"] == "file" else \
         f"/* SIZE : X={width} Y={height} PIXEL */"
     return [f'/* BITMAP "{name}" */', size,
-            f"/* FORMAT = {COMMENT[o['fmt']]}{layout_words(o)} */"]
+            f"/* FORMAT = {COMMENT.get(o['fmt']) or PANEL_COMMENT[o['fmt']]}{layout_words(o)} */"]
 
 
 def guarded(o, lines):
@@ -291,19 +381,23 @@ def c_table(o, pics):
     n = o["name"]
     unit = 2 if o["words"] else 1
     row = f"{n}_ROW_WORDS" if o["words"] else f"{n}_ROW_BYTES"
+    suffixes = plane_suffixes(o)
     lines = prologue(len(pics)) + INCLUDES + [
         f"#define {n}_COUNT {len(pics)}",
-        f"#define {row} {max(len(p[4]) for p in pics) // unit}"] + tables(o, pics)
+        f"#define {row} {max(len(p[4]) for p in pics) // unit // len(suffixes)}"] + \
+        tables(o, pics)
     if pics[0][5]:
         lines.append(f"static const {palette_element(o)} {n}_palette[{n}_COUNT]"
                      f"[{palette_count(o, pics[0][5])}] PROGMEM = {{")
         for i, pic in enumerate(pics):
             lines += ["{"] + palette_lines(o, pic[5]) + ["} };" if i == len(pics) - 1 else "},"]
     element = "uint16_t" if o["words"] else "uint8_t"
-    lines.append(f"static const {element} {n}[{n}_COUNT][{row}] PROGMEM = {{")
-    for i, (name, _, w, h, data, _) in enumerate(pics):
-        lines += comment(o, name, w, h) + ["{"] + data_lines(data, per_line(o), o["words"])
-        lines.append("} };" if i == len(pics) - 1 else "},")
+    for k, suffix in enumerate(suffixes):
+        lines.append(f"static const {element} {n}{suffix}[{n}_COUNT][{row}] PROGMEM = {{")
+        for i, (name, _, w, h, data, _) in enumerate(pics):
+            lines += comment(o, name, w, h) + ["{"] + \
+                data_lines(planes_of(o, data)[k], per_line(o), o["words"])
+            lines.append("} };" if i == len(pics) - 1 else "},")
     return crlf(guarded(o, lines))
 
 
@@ -315,29 +409,35 @@ def identifier(stem):
 def each(o, pics):
     n = o["name"]
     element = "uint16_t" if o["words"] else "uint8_t"
-    taken = {f"{n}_COUNT", f"{n}_width", f"{n}_height", f"{n}_size", f"{n}_palette"}
+    suffixes = plane_suffixes(o)
+    taken = {f"{n}_COUNT", f"{n}_width", f"{n}_height", f"{n}_size", f"{n}_palette"} | \
+        {n + suffix for suffix in suffixes}
     if o["frames"] == "all":
         taken.add(f"{n}_delays")
     names = []
     lines = prologue(len(pics)) + INCLUDES
     for name, stem, w, h, data, palette in pics:
         first = f"{n}_{identifier(stem)}"
+        extra = suffixes + (["_palette"] if palette else [])
         candidate, k = first, 2
-        while candidate in taken or (palette and candidate + "_palette" in taken):
+        while any(candidate + e in taken for e in [""] + extra):
             candidate, k = f"{first}_{k}", k + 1
-        taken |= {candidate, candidate + "_palette"} if palette else {candidate}
+        taken |= {candidate + e for e in [""] + extra}
         names.append(candidate)
-        count = len(data) // (2 if o["words"] else 1)
         lines += comment(o, name, w, h)
-        lines.append(f"static const {element} {candidate}[{count}] PROGMEM = {{")
-        lines += data_lines(data, per_line(o), o["words"]) + ["};"]
+        for suffix, plane in zip(suffixes, planes_of(o, data)):
+            count = len(plane) // (2 if o["words"] else 1)
+            lines.append(f"static const {element} {candidate}{suffix}[{count}] PROGMEM = {{")
+            lines += data_lines(plane, per_line(o), o["words"]) + ["};"]
         if palette:
             lines.append(f"static const {palette_element(o)} {candidate}_palette"
                          f"[{palette_count(o, palette)}] PROGMEM = {{")
             lines += palette_lines(o, palette) + ["};"]
     lines.append(f"#define {n}_COUNT {len(pics)}")
     lines += tables(o, pics)
-    lines.append(f"static const {element} *const {n}[{n}_COUNT] = {{{', '.join(names)}}};")
+    for suffix in suffixes:
+        listed = ", ".join(name + suffix for name in names)
+        lines.append(f"static const {element} *const {n}{suffix}[{n}_COUNT] = {{{listed}}};")
     if pics[0][5]:
         palettes = ", ".join(name + "_palette" for name in names)
         lines.append(f"static const {palette_element(o)} *const {n}_palette[{n}_COUNT] = "

@@ -110,6 +110,67 @@ int main(void) {
 }
 READERS["pushMaskedImage"] = READERS["drawRGBBitmap"]
 
+# GxEPD2: the inks an e-paper panel shows, one letter each (INKS, by index
+# order and by code, comes from the command's --panel). GxEPD2_3C's
+# drawImage(black, color, ..., invert=false) into the controller's two
+# memories: the colour where its bit is 0, else black where that bit is 0.
+READERS["drawImage(NAME_STEM_black"] = """
+int main(void) {
+    int w = bitmaps_width[0], h = bitmaps_height[0], bw = (w + 7) / 8, x, y;
+    for (y = 0; y < h; y++, putchar('\\n'))
+        for (x = 0; x < w; x++) {
+            int bit = 0x80 >> (x & 7);
+            putchar(!(bitmaps_logo_color[y * bw + x / 8] & bit) ? INKS[2]
+                    : !(bitmaps_logo_black[y * bw + x / 8] & bit) ? INKS[0] : INKS[1]);
+        }
+    return 0;
+}
+"""
+# GxEPD2_BW's drawImage(bitmap, ..., invert=false): the memory as it is, 1 white.
+READERS["drawImage(NAME_STEM,"] = """
+int main(void) {
+    int w = bitmaps_width[0], h = bitmaps_height[0], bw = (w + 7) / 8, x, y;
+    for (y = 0; y < h; y++, putchar('\\n'))
+        for (x = 0; x < w; x++)
+            putchar(INKS[bitmaps_logo[y * bw + x / 8] >> (7 - (x & 7)) & 1]);
+    return 0;
+}
+"""
+# GxEPD2_4C's and GxEPD2_7C's drawNative: codes of BITS bits, the leftmost
+# pixel highest, rows of whole bytes; CODES the ink of each code.
+READERS["drawNative"] = """
+int main(void) {
+    int w = bitmaps_width[0], h = bitmaps_height[0], per = 8 / BITS, x, y;
+    int rb = (w + per - 1) / per;
+    for (y = 0; y < h; y++, putchar('\\n'))
+        for (x = 0; x < w; x++)
+            putchar(CODES[bitmaps_logo[y * rb + x / per] >> (8 - BITS - (x % per) * BITS) &
+                          ((1 << BITS) - 1)]);
+    return 0;
+}
+"""
+PANEL_KINDS = ("drawImage(NAME_STEM_black", "drawImage(NAME_STEM,", "drawNative")
+# Each panel's inks in index order as letters, their colours, the bits of a
+# code and the letter of each code.
+PANEL_INKS = {
+    "bw": ("KW", [(0, 0, 0), (255, 255, 255)], 1, "KW"),
+    "bwr": ("KWR", [(0, 0, 0), (255, 255, 255), (255, 0, 0)], 1, ""),
+    "bwy": ("KWY", [(0, 0, 0), (255, 255, 255), (255, 255, 0)], 1, ""),
+    "bwry": ("KWYR", [(0, 0, 0), (255, 255, 255), (255, 255, 0), (255, 0, 0)], 2, "KWYR"),
+    "acep7": ("KWGBRYO", [(0, 0, 0), (255, 255, 255), (0, 255, 0), (0, 0, 255), (255, 0, 0),
+                          (255, 255, 0), (255, 128, 0)], 4, "KWGBRYO"),
+    "spectra6": ("KWYRBG", [(0, 0, 0), (255, 255, 255), (255, 255, 0), (255, 0, 0),
+                            (0, 0, 255), (0, 255, 0)], 4, "KWYR?BG"),
+}
+
+
+def panel_of(commands):
+    for command in commands:
+        arguments = shlex.split(command)
+        if "--panel" in arguments:
+            return arguments[arguments.index("--panel") + 1]
+    return None
+
 # LVGL's descriptors as its headers declare them (the LVGL example's lvgl.h
 # stands in for them here; tests/lvgl builds the real ones), read as LVGL's
 # software renderer reads them: an ARGB8888 or RGB565 pixel of LVGL 9 at y * stride,
@@ -199,7 +260,7 @@ def picture():
     return image
 
 
-def expected(where, convert, kind):
+def expected(where, convert, kind, panel=None):
     """What the reader must print, from the binary outputs of the picture's
     colour and alpha, quantised by the formats' definitions."""
     def binary(fmt):
@@ -215,7 +276,11 @@ def expected(where, convert, kind):
             i = y * WIDTH + x
             r, g, b = rgb[3 * i:3 * i + 3]
             word = "%04X " % ((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
-            if kind in ("pushImage",):
+            if panel is not None:
+                letters, colours = PANEL_INKS[panel][:2]
+                line += letters[min(range(len(colours)), key=lambda k: (sum(
+                    (p - q) ** 2 for p, q in zip((r, g, b), colours[k])), k))]
+            elif kind in ("pushImage",):
                 line += word
             elif kind in ("drawRGBBitmap", "pushMaskedImage") + LVGL_KINDS:
                 line += word if alpha[i] >= 128 else "---- "
@@ -249,6 +314,12 @@ def check_row(convert, library, call, commands):
             os.mkdir(os.path.join(where, "lvgl"))
             shutil.copy(LVGL_STUB, os.path.join(where, "lvgl", "lvgl.h"))
         prelude = PRELUDE + ('#include "lvgl/lvgl.h"\n' if kind in LVGL_KINDS else "")
+        panel = panel_of(commands) if kind in PANEL_KINDS else None
+        if panel is not None:
+            letters, _, bits, codes = PANEL_INKS[panel]
+            # Not static: each reader uses one of the two.
+            prelude += f'#define BITS {bits}\nconst char INKS[] = "{letters}";\n'
+            prelude += f'const char CODES[] = "{codes}";\n'
         source = prelude + "".join(f'#include "{h}"\n' for h in headers) + READERS[kind]
         with open(os.path.join(where, "read.c"), "w") as f:
             f.write(source)
@@ -263,7 +334,7 @@ def check_row(convert, library, call, commands):
             with open(os.path.join(where, "logo.jpg"), "rb") as f:
                 want = f.read().hex() + "\n"
         else:
-            want = expected(where, convert, kind)
+            want = expected(where, convert, kind, panel)
         problems = []
         if read != want:
             problems.append(f"{library} {call}: read\n{read}expected\n{want}")

@@ -137,10 +137,22 @@ def stride9(cf, width, align):
     return align_up(minimum, align)
 
 
-def pixels9(picture, cf, stride, background=(0, 0, 0), dither="none"):
+def given_palette9(picture, bits, stride, background, dither, given):
+    """--palette-colors: the given colours opaque (B, G, R, 255), the other
+    entries 0, 0, 0, 0; the picture laid over the background, each pixel the
+    nearest given colour (plain error diffusion with floyd-steinberg)."""
+    from palette_model import given_indices
+    entries = [(r, g, b, 255) for r, g, b in given]
+    indices = given_indices(opaque(picture, background), entries, dither)
+    return palette_bytes(entries, bits) + packed(indices, bits, stride)
+
+
+def pixels9(picture, cf, stride, background=(0, 0, 0), dither="none", given=None):
     """The bytes after the header of an uncompressed image (palette, rows,
     alpha plane), or None for an indexed picture of too many colours."""
     width = len(picture[0])
+    if given:
+        return given_palette9(picture, index_bits(cf), stride, background, dither, given)
     if cf == "ARGB8565":
         # The straight colour's word, low byte first, then alpha.
         words = rgb565_rows(picture, dither)
@@ -234,7 +246,7 @@ def premultiplied_cf(cf):
 
 
 def image9(picture, cf, align=1, background=(0, 0, 0), dither="none", raw=None,
-           premultiply=False):
+           premultiply=False, given=None):
     """(header fields, uncompressed data) of an LVGL 9 image; data None when
     the model leaves it to the palette check."""
     if cf in ("RAW", "RAW_ALPHA"):
@@ -244,7 +256,7 @@ def image9(picture, cf, align=1, background=(0, 0, 0), dither="none", raw=None,
     width, height = len(picture[0]), len(picture)
     stride = stride9(cf, width, align)
     flags = FLAG_PREMULTIPLIED if cf == "ARGB8888_PREMULTIPLIED" or premultiply else 0
-    data = pixels9(picture, cf, stride, background, dither)
+    data = pixels9(picture, cf, stride, background, dither, given)
     if premultiply and data is not None and cf != "ARGB8888_PREMULTIPLIED":
         data = premultiplied9(picture, cf, stride, data)
     return (CF9[cf], flags, width, height, stride), data
@@ -836,6 +848,14 @@ def cases9():
     cases.append(("alpha", "RGB565A8", {"dither": "bayer4"}))
     cases.append(("alpha", "I2", {"dither": "floyd-steinberg"}))
     cases.append(("photo", "RGB565", {"dither": "bayer8"}))
+    # The user's colours: only they are chosen, the rest of the palette 0.
+    cases.append(("alpha", "I2", {"palette_colors": [(0, 0, 0), (255, 255, 255), (255, 0, 0)],
+                                  "background": (40, 90, 200)}))
+    cases.append(("photo", "I4", {"palette_colors": [(0, 0, 0), (255, 255, 255), (255, 0, 0),
+                                                     (0, 255, 0), (0, 0, 255)],
+                                  "dither": "floyd-steinberg", "align": 4}))
+    cases.append(("photo", "I1", {"palette_colors": [(20, 30, 40), (220, 210, 200)],
+                                  "compress": "rle"}))
     return cases
 
 
@@ -888,6 +908,8 @@ def arguments(opts):
         args += ["--dither", opts["dither"]]
     if opts.get("premultiply"):
         args += ["--premultiply"]
+    if "palette_colors" in opts:
+        args += ["--palette-colors", ",".join("%02X%02X%02X" % c for c in opts["palette_colors"])]
     return args
 
 
@@ -988,7 +1010,8 @@ class Run:
         rows = PICTURES[picture]
         header, data = image9(rows, cf, opts.get("align", 1), opts.get("background", (0, 0, 0)),
                               opts.get("dither", "none"),
-                              premultiply=opts.get("premultiply", False))
+                              premultiply=opts.get("premultiply", False),
+                              given=opts.get("palette_colors"))
         args = ["--lvgl", "9", "--cf", cf, "-n", "logo"] + arguments(opts) + [self.source(picture)]
         preview_path = os.path.join(self.where, "preview.png")
         got = self.convert_to(["-b", "--preview", preview_path] + args,

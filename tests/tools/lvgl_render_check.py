@@ -96,6 +96,15 @@ def cases9():
     cases.append(("row", "ARGB8888", {}, "c"))
     cases.append(("row", "RGB565", {"compress": "rle"}, "bin"))
     cases.append(("photo", "I4", {}, "bin"))
+    # The user's colours, opaque, the rest of the palette transparent black.
+    cases.append(("photo", "I4", {"palette_colors": [(0, 0, 0), (255, 255, 255), (255, 0, 0),
+                                                     (0, 0, 255)], "dither": "floyd-steinberg"},
+                  "c"))
+    cases.append(("alpha", "I2", {"palette_colors": [(0, 0, 0), (255, 255, 255), (255, 255, 0)],
+                                  "background": (40, 90, 200)}, "bin"))
+    # A PNG's own palette, its order and its transparency kept.
+    cases.append(("sixteen", "I4", {"palette_png": True}, "c"))
+    cases.append(("four", "I2", {"palette_png": True}, "bin"))
     return [(f"v9 {cf} {picture} {opts} from {src}", picture, cf, opts, src)
             for picture, cf, opts, src in cases]
 
@@ -142,7 +151,8 @@ class ModelFiles:
         rows = model.PICTURES[picture]
         (cfv, flags, w, h, stride), data = model.image9(
             rows, cf, opts.get("align", 1), opts.get("background", (0, 0, 0)),
-            premultiply=opts.get("premultiply", False))
+            opts.get("dither", "none"), premultiply=opts.get("premultiply", False),
+            given=opts.get("palette_colors"))
         if data is None:
             return None
         if opts.get("compress"):
@@ -239,15 +249,27 @@ class ConvertFiles:
             return False
         return True
 
-    def source(self, picture, where):
-        path = os.path.join(where, picture + ".png")
-        if not os.path.exists(path):
+    def source(self, picture, where, palette_png=False):
+        path = os.path.join(where, picture + (".palette" if palette_png else "") + ".png")
+        if os.path.exists(path):
+            return path
+        if not palette_png:
             with open(path, "wb") as f:
                 f.write(model.png_bytes(model.PICTURES[picture]))
+            return path
+        # A palette file whose entries run in the reverse order of the
+        # colours' first appearance, with transparency: kept as it is.
+        from PIL import Image
+        rows = model.PICTURES[picture]
+        colours = list(dict.fromkeys(p for row in rows for p in row))[::-1]
+        image = Image.new("P", (len(rows[0]), len(rows)))
+        image.putpalette([c for colour in colours for c in colour[:3]])
+        image.putdata([colours.index(p) for row in rows for p in row])
+        image.save(path, transparency=bytes(c[3] for c in colours))
         return path
 
     def v9(self, name, picture, cf, opts, where):
-        src = self.source(picture, where)
+        src = self.source(picture, where, opts.get("palette_png", False))
         base = ["--lvgl", "9", "--cf", cf, "-n", name] + model.arguments(opts)
         c_path, bin_path = (os.path.join(where, name + ext) for ext in (".c", ".bin"))
         preview = os.path.join(where, name + ".png")

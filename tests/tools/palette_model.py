@@ -24,8 +24,16 @@ no shortcut with kestrin-convert:
   of the n x n tile adds s·((2B + 1) / 2n² - 1/2) to R, G and B, clamped to
   0 to 255, exactly (no rounding), before the nearest entry.
 
+A given palette (an e-paper panel's inks, --palette-colors) is never chosen:
+its colours are the entries in their order, the only ones chosen, the rest
+0; error diffusion against it is the plain one, rows from the top each left
+to right, the wanted value (2t + D) div 2D clamped to 0 to 255 and no other
+limit, the errors leaving the picture dropped.
+
 Usage: palette_model.py --write-dither DIR   the expected files of every
-dither in every index format, --palette rgb888, for the 37 x 23 picture"""
+dither in every index format, --palette rgb888, for the 37 x 23 picture,
+and of every dither against the given palettes (GIVEN: every panel, and
+--palette-colors in each index format)"""
 
 import os
 import sys
@@ -137,6 +145,101 @@ def spread(palette):
     return max(2, steps[len(steps) // 2])
 
 
+def plain_diffusion(rows, palette, method):
+    """Error diffusion against a given palette: rows left to right, nothing
+    limits the wanted values but 0 to 255."""
+    if method == "floyd-steinberg":
+        d, weights = 16, [(1, 0, 7), (-1, 1, 3), (0, 1, 5), (1, 1, 1)]
+    else:
+        d, weights = 8, [(1, 0, 1), (2, 0, 1), (-1, 1, 1), (0, 1, 1), (1, 1, 1), (0, 2, 1)]
+    height, width = len(rows), len(rows[0])
+    out = [[0] * width for _ in range(height)]
+    carried = {}
+    for y in range(height):
+        for x in range(width):
+            pixel = rows[y][x]
+            wanted = [min(255, max(0, (2 * (d * pixel[c] + carried.get((x, y, c), 0)) + d) //
+                                   (2 * d))) for c in range(3)]
+            i = nearest(palette, tuple(wanted) + (pixel[3],))
+            out[y][x] = i
+            for c in range(3):
+                e = wanted[c] - palette[i][c]
+                for dx, dy, w in weights:
+                    if 0 <= x + dx < width and y + dy < height:
+                        key = (x + dx, y + dy, c)
+                        carried[key] = carried.get(key, 0) + w * e
+    return out
+
+
+def given_indices(rows, palette, method):
+    if method in ("floyd-steinberg", "atkinson"):
+        return plain_diffusion(rows, palette, method)
+    return indices(rows, palette, False, method)
+
+
+# The panels' inks in index order, and each ink's code (None: two planes, the
+# black one then the colour one, 0 where the plane's ink is, else 1).
+PANELS = {
+    "bw": ([0x000000, 0xFFFFFF], [0, 1], 1),
+    "bwr": ([0x000000, 0xFFFFFF, 0xFF0000], None, 1),
+    "bwy": ([0x000000, 0xFFFFFF, 0xFFFF00], None, 1),
+    "bwry": ([0x000000, 0xFFFFFF, 0xFFFF00, 0xFF0000], [0, 1, 2, 3], 2),
+    "acep7": ([0x000000, 0xFFFFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFFFF00, 0xFF8000],
+              [0, 1, 2, 3, 4, 5, 6], 4),
+    "spectra6": ([0x000000, 0xFFFFFF, 0xFFFF00, 0xFF0000, 0x0000FF, 0x00FF00],
+                 [0, 1, 2, 3, 5, 6], 4),
+}
+# --palette-colors for each index format: fewer colours than it holds, so
+# that unused entries stay 0, and index8 with every entry given.
+GIVEN_COLOURS = {
+    "index1": [0x102030, 0xF0E0D0],
+    "index2": [0x000000, 0xFFFFFF, 0xFF0000],
+    "index4": [0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x808080],
+    "index8": [(i * 0x010101 * 37) & 0xFFFFFF ^ (i * 97 << 8 & 0xFF00) for i in range(256)],
+}
+
+
+def entries_of(colours):
+    return [(c >> 16, c >> 8 & 255, c & 255, 255) for c in colours]
+
+
+def packed(rows_of_codes, bits, white):
+    data = bytearray()
+    per = 8 // bits
+    for row in rows_of_codes:
+        row = row + [white] * (-len(row) % per)
+        for start in range(0, len(row), per):
+            byte = 0
+            for k, code in enumerate(row[start:start + per]):
+                byte |= code << (8 - bits - k * bits)
+            data.append(byte)
+    return bytes(data)
+
+
+def panel_bytes(picture, panel, method):
+    """A panel's binary file: its planes one after the other."""
+    inks, codes, bits = PANELS[panel]
+    rows = [[(r, g, b, 255) for r, g, b, _ in row] for row in picture]
+    chosen = given_indices(rows, entries_of(inks), method)
+    if codes is not None:
+        return packed([[codes[i] for i in row] for row in chosen], bits, codes[1])
+    return b"".join(packed([[0 if i == ink else 1 for i in row] for row in chosen], 1, 1)
+                    for ink in (0, 2))
+
+
+def given_bytes(picture, fmt, method):
+    """-f indexN --palette rgb888 --palette-colors: the given entries, then 0."""
+    bits = BITS[fmt]
+    rows = [[(r, g, b, 255) for r, g, b, _ in row] for row in picture]
+    palette = entries_of(GIVEN_COLOURS[fmt])
+    data = bytearray()
+    for i in range(1 << bits):
+        data += bytes(palette[i][:3]) if i < len(palette) else bytes(3)
+    data += packed(given_indices(rows, palette, method), bits, 0) if bits < 8 else \
+        bytes(i for row in given_indices(rows, palette, method) for i in row)
+    return bytes(data)
+
+
 def indices(rows, palette, exact, method):
     height, width = len(rows), len(rows[0])
     if exact or len(palette) < 2:
@@ -216,6 +319,19 @@ def main():
         for method in DITHERS:
             with open(os.path.join(sys.argv[2], f"{method}_{fmt}.dat.expected"), "wb") as f:
                 f.write(output_bytes(picture, fmt, method))
+    for method in DITHERS:
+        for panel in PANELS:
+            with open(os.path.join(sys.argv[2], f"{method}_panel_{panel}.dat.expected"),
+                      "wb") as f:
+                f.write(panel_bytes(picture, panel, method))
+        for fmt in BITS:
+            with open(os.path.join(sys.argv[2], f"{method}_{fmt}_given.dat.expected"),
+                      "wb") as f:
+                f.write(given_bytes(picture, fmt, method))
+    # The colours given, for the command lines: FORMAT, tab, RRGGBB,RRGGBB,...
+    with open(os.path.join(sys.argv[2], "given_colours.txt"), "w", newline="\n") as f:
+        for fmt, colours in GIVEN_COLOURS.items():
+            f.write(fmt + "\t" + ",".join("%06X" % c for c in colours) + "\n")
     return 0
 
 
