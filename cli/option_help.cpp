@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "option_table.h"
+#include "state/pixel_format.h"
 
 namespace kestrin::cli {
 
@@ -185,6 +186,22 @@ std::string OptionsJson() {
             json += ",\n";
         }
         json += JsonObject(row);
+    }
+    return json + "]\n";
+}
+
+std::string FormatsJson() {
+    std::string json = "[";
+    for (const PixelFormatTraits& traits : kPixelFormats) {
+        if (json.size() > 1) {
+            json += ",\n";
+        }
+        json += "{\"name\":" + Json(traits.Name) + ",\"bits\":" + std::to_string(traits.Bits) +
+                ",\"panel\":" + Json(IsPanel(traits.Format)) +
+                ",\"indexed\":" + Json(traits.Indexed) + ",\"inverts\":" + Json(traits.Inverts) +
+                ",\"dithers\":" + Json(traits.Dithers) +
+                ",\"bitOrder\":" + Json(traits.HasBitOrder) +
+                ",\"pages\":" + Json(traits.HasPages) + "}";
     }
     return json + "]\n";
 }

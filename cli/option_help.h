@@ -13,6 +13,11 @@ std::string UsageText();
 // object a line, for the page's controls, the bash completion and other tools.
 std::string OptionsJson();
 
+// The output formats' traits as a JSON array, in the table's order, for the
+// page's rules on which controls a format takes: name, bits, whether it is
+// a panel, and the options that change its values.
+std::string FormatsJson();
+
 // The text as a JSON string, quoted and escaped.
 std::string JsonText(std::string_view text);
 

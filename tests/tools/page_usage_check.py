@@ -53,7 +53,8 @@ def compile_row(convert, row, where, lvgl_roots):
             descriptor = re.search(r"\bconst lv_(?:image|img)_dsc_t (\w+) =", f.read()).group(1)
     source = fill(row["usage"], {"file": output, "name": name, "descriptor": descriptor})
     if "template <typename Display>" in source:
-        source += "\nstruct Panel {};\ntemplate void drawPicture(GxEPD2_BW<Panel, 8> &);\n"
+        display = re.search(r"^#include <(GxEPD2_\w+)\.h>", source, re.M).group(1)
+        source += f"\nstruct Panel {{}};\ntemplate void drawPicture({display}<Panel, 8> &);\n"
     if lvgl:
         if lvgl not in lvgl_roots:
             return f"skipped (no LVGL {lvgl} headers)"

@@ -158,4 +158,10 @@ EMSCRIPTEN_KEEPALIVE const char* kestrin_web_options() {
     return json.c_str();
 }
 
+// The output formats' traits, made once.
+EMSCRIPTEN_KEEPALIVE const char* kestrin_web_formats() {
+    static const std::string json = kestrin::cli::FormatsJson();
+    return json.c_str();
+}
+
 }  // extern "C"

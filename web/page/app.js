@@ -200,6 +200,7 @@
     if (message.type === "ready") {
       workerReady = true;
       if (!table.length) {
+        setFormats(JSON.parse(message.formats));
         setUp(JSON.parse(message.options));
       }
       return pump();
@@ -445,33 +446,63 @@
     return values;
   }
 
+  // The output formats' traits, from the program (kestrin_web_formats).
+  let FORMATS = [];
+  // For each option that only some formats take: those formats and why the
+  // others do not.
+  let FORMATS_OF = {};
+
   function formatOf(values) {
-    return String(values.get("format") || "rgb888").toLowerCase();
+    return String(values.get("panel") || values.get("format") || "rgb888").toLowerCase();
+  }
+
+  function setFormats(formats) {
+    FORMATS = formats;
+    const plain = (test) => formats.filter((f) => !f.panel && test(f)).map((f) => f.name);
+    const listed = (names) => names.slice(0, -1).join(", ") + " and " + names[names.length - 1];
+    const inverting = plain((f) => f.inverts);
+    const paged = plain((f) => f.pages);
+    const indexed = plain((f) => f.indexed);
+    FORMATS_OF = {
+      invert: [inverting, "only " + listed(inverting) + " have levels to flip"],
+      "bit-order": [plain((f) => f.bitOrder), "only formats of fewer than 8 bits a pixel have an order of bits"],
+      pages: [paged, "only " + listed(paged) + " go in pages"],
+      palette: [indexed, "only the indexN formats have a palette"],
+      "palette-colors": [indexed, "only the indexN formats (and LVGL 9's I1 to I8) take your colours"],
+      threshold: [["mono1"], "only mono1 has a threshold"],
+      dither: [formats.filter((f) => f.dithers).map((f) => f.name), "this format keeps every level: nothing to dither"],
+    };
+  }
+
+  function leastBitsOf(format) {
+    const traits = FORMATS.find((f) => f.name === format);
+    return traits ? traits.bits : 8;
   }
 
   // Why a control has no effect with the output chosen, or "".
-  const FORMATS_OF = {
-    invert: [["mono1", "grey2", "grey4"], "only mono1, grey2 and grey4 have levels to flip"],
-    "bit-order": [["mono1", "grey2", "grey4", "alpha1", "index1", "index2", "index4"],
-                  "only formats of fewer than 8 bits a pixel have an order of bits"],
-    pages: [["mono1", "alpha1"], "only mono1 and alpha1 go in pages"],
-    palette: [["index1", "index2", "index4", "index8"], "only the indexN formats have a palette"],
-    threshold: [["mono1"], "only mono1 has a threshold"],
-    dither: [["mono1", "grey2", "grey4", "rgb565", "rgb565le", "rgb332", "index1", "index2", "index4", "index8"],
-             "this format keeps every level: nothing to dither"],
-  };
   function whyDisabled(long, values) {
     const lvgl = values.has("lvgl");
     const binary = values.get("binary") === true;
     const format = formatOf(values);
-    if (lvgl && ["format", "style", "words", "invert", "bit-order", "pages", "palette", "threshold"].includes(long)) {
+    if (lvgl && ["format", "panel", "style", "words", "invert", "bit-order", "pages", "palette",
+                 "threshold"].includes(long)) {
       return "LVGL images take their layout from --cf";
     }
-    if (!lvgl && ["cf", "stride-align", "compress", "color-depth"].includes(long)) {
+    if (!lvgl && ["cf", "premultiply", "stride-align", "compress", "color-depth"].includes(long)) {
       return "only for LVGL images (--lvgl)";
     }
-    if (lvgl && ["stride-align", "compress"].includes(long) && values.get("lvgl") !== "9") {
+    if (lvgl && ["premultiply", "stride-align", "compress", "palette-colors"].includes(long) &&
+        values.get("lvgl") !== "9") {
       return "LVGL 9 only";
+    }
+    if (lvgl && long === "palette-colors" && !/^I\d$/i.test(String(values.get("cf") || ""))) {
+      return "only LVGL 9's palette formats, I1 to I8";
+    }
+    if (long === "format" && values.has("panel")) {
+      return "the panel gives the format";
+    }
+    if (long === "gamma-resize" && !values.has("resize")) {
+      return "only with a size to fit (--resize)";
     }
     if (long === "color-depth" && (values.get("lvgl") !== "8" || !binary)) {
       return "LVGL 8 .bin files only";
@@ -912,15 +943,13 @@
     return formatOf(finalValues(given)) !== "file";
   }
 
-  // Bits a pixel at the least, for the output's size before any run.
-  const LEAST_BITS = { mono1: 1, alpha1: 1, index1: 1, grey2: 2, index2: 2, grey4: 4, index4: 4, rgb565: 16,
-                       rgb565le: 16, rgb888: 24 };
 
   // The least the output can be from the pictures' sizes: its bytes, or
   // in a header at least five characters ("0xAB,") a byte.
   function leastOutputBytes(values) {
     const resize = /^(\d*)x(\d*)$/.exec(String(values.get("resize") || ""));
-    const bits = values.has("lvgl") ? 1 : (LEAST_BITS[formatOf(values)] || 8);
+    // Bits a pixel at the least, for the output's size before any run.
+    const bits = values.has("lvgl") ? 1 : leastBitsOf(formatOf(values));
     const text = values.get("binary") === true ? 1 : 5;
     let total = 0;
     for (const p of pictures) {

@@ -158,7 +158,8 @@ function thumbnail(request) {
 }
 
 let ready = loadModule().then(() => {
-  postMessage({ type: "ready", options: module.UTF8ToString(module._kestrin_web_options()) });
+  postMessage({ type: "ready", options: module.UTF8ToString(module._kestrin_web_options()),
+                formats: module.UTF8ToString(module._kestrin_web_formats()) });
 }, (error) => postMessage({ type: "failed", message: String(error && error.message || error) }));
 
 onmessage = async (event) => {

@@ -554,6 +554,22 @@ describe("the page for people", () => {
     await page.fill("#display-size", "96x48");
     await settled(page);
     assert.match(await page.inputValue("#options"), /--resize 96x48/);
+    // An e-paper colour panel: its inks at the panel's size, the bytes the
+    // program writes, and the call that sends them to the panel.
+    await page.selectOption("#display", { label: "800×480 e-paper (7.5\")" });
+    await page.selectOption("#preset", { label: "GxEPD2 7-colour panel (drawNative)" });
+    assert.equal(await settled(page), "done", await page.textContent("#errors"));
+    const panelOptions = await page.inputValue("#options");
+    // The dither chosen earlier stays with the new library.
+    assert.equal(panelOptions, "--panel acep7 --style each --resize 800x480 --dither atkinson");
+    const panelFile = await download(page);
+    const panelExpected = convertNatively([path("samples/kestrin-logo.bmp"), path("pictures/rgba.png")],
+                                          panelOptions);
+    assert.ok(withoutCreated(panelFile.bytes).equals(withoutCreated(panelExpected.bytes)));
+    assert.match(await page.textContent("#usage"), /#include <GxEPD2_7C\.h>[^]*drawNative\(bitmaps\[0\], nullptr/);
+    // The panel makes the format: the format control and LVGL's rest.
+    assert.equal(await page.isDisabled("select#format"), true);
+    assert.match(await page.textContent("#format-why"), /panel/);
     // Copy says that it copied.
     await page.selectOption("#preset", { label: "Adafruit GFX drawBitmap (mono1)" });
     await settled(page);

@@ -11,4 +11,6 @@ class GxEPD2_BW : public Adafruit_GFX {
  public:
   GxEPD2_BW(GxEPD2_Type epd2_instance);
   void drawPixel(int16_t x, int16_t y, uint16_t color) override;
+  void drawImage(const uint8_t bitmap[], int16_t x, int16_t y, int16_t w, int16_t h,
+                 bool invert = false, bool mirror_y = false, bool pgm = false);
 };
