@@ -55,6 +55,8 @@ std::string Preview::SizeRefusal() const {
            (scale_ > 1 ? "; a smaller --preview-scale helps" : "");
 }
 
+int gPreviewCompressionLevel = -1;
+
 std::vector<std::uint8_t> Preview::Png(const std::string& path) const {
     const auto [width, height] = CanvasSize();
     if (width > kMostSide || height > kMostSide) {
@@ -67,6 +69,7 @@ std::vector<std::uint8_t> Preview::Png(const std::string& path) const {
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     if (!context || spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1) != 0 ||
+        spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, gPreviewCompressionLevel) != 0 ||
         spng_set_ihdr(context.get(), &header) != 0 ||
         spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG,
                           SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0) {

@@ -43,6 +43,10 @@ class Preview {
     int scale_;
 };
 
+// The zlib level of the preview's PNG; -1 is zlib's default. The page sets
+// the fastest: it draws the preview at once and keeps no file of it.
+extern int gPreviewCompressionLevel;
+
 // Writes the preview's PNG as `target`'s temporary file (see AtomicOutput);
 // a failure is an IoError naming `target`.
 void WritePreview(const Preview& preview, const std::string& target, AtomicOutput& file);

@@ -19,6 +19,7 @@
 
 #include "cli_feedback.h"
 #include "option_help.h"
+#include "preview_png.h"
 
 int kestrin_convert_main(int argc, char* argv[]);
 
@@ -31,6 +32,7 @@ extern "C" {
 // standard output at its end, as a command line program must; each run opens
 // it anew.
 EMSCRIPTEN_KEEPALIVE int kestrin_web_run(int argc, char** argv) {
+    kestrin::cli::gPreviewCompressionLevel = 1;
     std::fflush(stderr);
     const int out = open("/tmp/kestrin-stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open("/tmp/kestrin-stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
