@@ -459,9 +459,12 @@ std::int32_t BayerSpread(const Palette& palette) {
 // to 4 entries, whose entries lie far apart and mix only through larger
 // errors, half the spread between entries where that is more. The error
 // passed on is the wanted value's distance to the entry chosen.
+// Against a palette the user gives (`kTurning` false), the diffusion is the
+// channel formats' plain one instead: rows left to right, the wanted value
+// clamped to 0 to 255 only, as the panels' and the user's own tools expect.
 constexpr std::int32_t kErrorLimit = 24;
 
-template <Dither kMethod>
+template <Dither kMethod, bool kTurning>
 void IndexDiffused(const Picture& picture, const Palette& palette, CachedNearest& nearest,
                    std::uint8_t* indices) {
     constexpr bool kFloydSteinberg = kMethod == Dither::FloydSteinberg;
@@ -471,8 +474,9 @@ void IndexDiffused(const Picture& picture, const Palette& palette, CachedNearest
     // Three rows (this one and two below), each with room for two positions
     // on either side of the picture, three channels a position.
     constexpr std::int32_t kRoom = 2;
-    const std::int32_t limit =
-        palette.Size <= 4 ? std::max(kErrorLimit, BayerSpread(palette) / 2) : kErrorLimit;
+    const std::int32_t limit = !kTurning           ? 255
+                               : palette.Size <= 4 ? std::max(kErrorLimit, BayerSpread(palette) / 2)
+                                                   : kErrorLimit;
     std::array<std::vector<std::int32_t>, 3> carried;
     for (auto& row : carried) {
         row.assign((std::size_t(width) + 2 * kRoom) * 3, 0);
@@ -483,7 +487,7 @@ void IndexDiffused(const Picture& picture, const Palette& palette, CachedNearest
         std::int32_t* below = carried[1].data() + 3 * kRoom;
         std::int32_t* twoBelow = carried[2].data() + 3 * kRoom;
         std::uint8_t* rowIndices = indices + std::size_t(y) * std::size_t(width);
-        const bool forward = y % 2 == 0;
+        const bool forward = !kTurning || y % 2 == 0;
         const std::int32_t dx = forward ? 1 : -1;
         for (std::int32_t i = 0; i < width; ++i) {
             const std::int32_t x = forward ? i : width - 1 - i;
@@ -560,62 +564,6 @@ void IndexOrdered(const Picture& picture, const Palette& palette, std::int32_t t
     }
 }
 
-// The plain error diffusion of the channel formats against a given palette:
-// t = D·v + A, v' = (t + D/2) >> log2 D clamped to 0 to 255, the error
-// v' − e passed on to the right and below, rows left to right.
-template <Dither kMethod>
-void IndexDiffusedPlain(const Picture& picture, const Palette& palette, CachedNearest& nearest,
-                        std::uint8_t* indices) {
-    constexpr bool kFloydSteinberg = kMethod == Dither::FloydSteinberg;
-    constexpr int kShift = kFloydSteinberg ? 4 : 3;
-    constexpr std::int32_t kHalf = (1 << kShift) / 2;
-    const std::int32_t width = picture.Width;
-    constexpr std::int32_t kRoom = 2;
-    std::array<std::vector<std::int32_t>, 3> carried;
-    for (auto& row : carried) {
-        row.assign((std::size_t(width) + 2 * kRoom) * 3, 0);
-    }
-    for (std::int32_t y = 0; y < picture.Height; ++y) {
-        const std::uint8_t* pixel = picture.Row(y);
-        std::int32_t* here = carried[0].data() + 3 * kRoom;
-        std::int32_t* below = carried[1].data() + 3 * kRoom;
-        std::int32_t* twoBelow = carried[2].data() + 3 * kRoom;
-        std::uint8_t* rowIndices = indices + std::size_t(y) * std::size_t(width);
-        for (std::int32_t x = 0; x < width; ++x, pixel += 4) {
-            Rgba v{};
-            for (int c = 0; c < 3; ++c) {
-                const std::int32_t t = (pixel[c] << kShift) + here[3 * x + c];
-                v[c] = std::clamp((t + kHalf) >> kShift, 0, 255);
-            }
-            const int index = nearest.Find(v[0], v[1], v[2], pixel[3]);
-            rowIndices[x] = static_cast<std::uint8_t>(index);
-            const PaletteEntry& chosen = palette.Entries[std::size_t(index)];
-            const Rgba level = {chosen.R, chosen.G, chosen.B, 0};
-            for (int c = 0; c < 3; ++c) {
-                const std::int32_t e = v[c] - level[c];
-                const auto at = [&](std::int32_t* row, std::int32_t offset) -> std::int32_t& {
-                    return row[3 * (x + offset) + c];
-                };
-                if constexpr (kFloydSteinberg) {
-                    at(here, 1) += 7 * e;
-                    at(below, -1) += 3 * e;
-                    at(below, 0) += 5 * e;
-                    at(below, 1) += e;
-                } else {
-                    at(here, 1) += e;
-                    at(here, 2) += e;
-                    at(below, -1) += e;
-                    at(below, 0) += e;
-                    at(below, 1) += e;
-                    at(twoBelow, 0) += e;
-                }
-            }
-        }
-        std::rotate(carried.begin(), carried.begin() + 1, carried.end());
-        std::fill(carried[2].begin(), carried[2].end(), 0);
-    }
-}
-
 }  // namespace
 
 bool HasOwnPalette(const Picture& picture, int size) {
@@ -654,10 +602,10 @@ void IndexPixelsInGiven(const Picture& picture, const Palette& palette, Dither m
     CachedNearest nearest(palette);
     switch (method) {
         case Dither::FloydSteinberg:
-            IndexDiffusedPlain<Dither::FloydSteinberg>(picture, palette, nearest, indices);
+            IndexDiffused<Dither::FloydSteinberg, false>(picture, palette, nearest, indices);
             break;
         case Dither::Atkinson:
-            IndexDiffusedPlain<Dither::Atkinson>(picture, palette, nearest, indices);
+            IndexDiffused<Dither::Atkinson, false>(picture, palette, nearest, indices);
             break;
         default:
             IndexPixels(picture, palette, method, indices);
@@ -686,10 +634,10 @@ void IndexPixels(const Picture& picture, const Palette& palette, Dither method,
     }
     switch (method) {
         case Dither::FloydSteinberg:
-            IndexDiffused<Dither::FloydSteinberg>(picture, palette, nearest, indices);
+            IndexDiffused<Dither::FloydSteinberg, true>(picture, palette, nearest, indices);
             break;
         case Dither::Atkinson:
-            IndexDiffused<Dither::Atkinson>(picture, palette, nearest, indices);
+            IndexDiffused<Dither::Atkinson, true>(picture, palette, nearest, indices);
             break;
         case Dither::Bayer4:
             IndexOrdered(picture, palette, 4, indices);
