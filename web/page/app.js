@@ -625,17 +625,18 @@
     return all.map(shellQuoted).join(" ");
   }
 
+  function addOption(parent, value, label) {
+    const option = document.createElement("option");
+    option.value = value;
+    option.textContent = label;
+    parent.append(option);
+  }
+
   function buildDisplayAndLibraries() {
     const display = $("display");
-    const add = (parent, value, label) => {
-      const option = document.createElement("option");
-      option.value = value;
-      option.textContent = label;
-      parent.append(option);
-    };
-    add(display, "", "Keep each picture's size");
-    DISPLAYS.forEach((d, i) => add(display, String(i), d.label));
-    add(display, "other", "Another size…");
+    addOption(display, "", "Keep each picture's size");
+    DISPLAYS.forEach((d, i) => addOption(display, String(i), d.label));
+    addOption(display, "other", "Another size…");
     fillLibraries();
     display.addEventListener("change", () => {
       $("display-size").hidden = display.value !== "other";
@@ -660,13 +661,7 @@
     const keep = preset.value;
     const kind = displayKind();
     preset.replaceChildren();
-    const add = (parent, value, label) => {
-      const option = document.createElement("option");
-      option.value = value;
-      option.textContent = label;
-      parent.append(option);
-    };
-    add(preset, "-1", "By hand");
+    addOption(preset, "-1", "By hand");
     const suits = LIBRARIES.map((library, i) => [library, i]).filter(([library]) => !kind || library.kinds.includes(kind));
     const others = LIBRARIES.map((library, i) => [library, i]).filter(([library]) => kind && !library.kinds.includes(kind));
     const group = (label, rows) => {
@@ -679,7 +674,7 @@
         parent.label = label;
         preset.append(parent);
       }
-      rows.forEach(([library, i]) => add(parent, String(i), library.label));
+      rows.forEach(([library, i]) => addOption(parent, String(i), library.label));
     };
     group("For this display", suits);
     group("Others", others);
