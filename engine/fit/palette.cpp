@@ -61,10 +61,12 @@ bool ExactColours(const Picture& picture, int size, Palette& palette) {
     return true;
 }
 
-// One colour of the histogram and how many pixels have it.
+// One colour of the histogram and how many pixels have it (for the larger
+// palettes, times its weight for the eye: past 32 bits on the largest
+// pictures).
 struct Colour {
     std::array<std::uint8_t, 4> Channel;
-    std::uint32_t Count;
+    std::int64_t Count;
 };
 
 // Palettes of 2 to 4 entries choose between hues: a box of the median cut is
@@ -115,8 +117,7 @@ std::vector<Colour> Histogram(const Picture& picture) {
             ++j;
         }
         const PaletteEntry entry = EntryOf(keys[i]);
-        colours.push_back(
-            {{entry.R, entry.G, entry.B, entry.A}, static_cast<std::uint32_t>(j - i)});
+        colours.push_back({{entry.R, entry.G, entry.B, entry.A}, static_cast<std::int64_t>(j - i)});
         i = j;
     }
     return colours;
@@ -143,7 +144,7 @@ struct Box {
     std::array<std::int64_t, 4> HueSum{};
     std::array<std::int64_t, 4> HueSquares{};
 
-    std::int64_t ChannelError(int c) const { return Squares[c] - Sum[c] * Sum[c] / Weight; }
+    std::int64_t ChannelError(int c) const { return Squares[c] - SquareOver(Sum[c], Weight); }
     std::int64_t HueError(int c) const { return HueSquares[c] - SquareOver(HueSum[c], Weight); }
     std::int64_t Error() const {
         return ChannelError(0) + ChannelError(1) + ChannelError(2) + ChannelError(3);
@@ -213,7 +214,7 @@ std::size_t SplitPoint(std::vector<Colour>& colours, std::vector<Colour>& scratc
         std::int64_t score = 0;
         for (int c = 0; c < 4; ++c) {
             const std::int64_t other = box.Sum[c] - sum[c];
-            score += sum[c] * sum[c] / weight + other * other / rest;
+            score += SquareOver(sum[c], weight) + SquareOver(other, rest);
         }
         if (score > bestScore) {
             bestScore = score;
@@ -272,12 +273,14 @@ Palette MedianCut(std::vector<Colour>& colours, int size) {
     return palette;
 }
 
-// The nearest palette entry of a colour. The entries are kept sorted by
-// green, and the search walks out from the colour's green in both directions
-// until the green difference alone is farther than the best entry found.
+// The nearest palette entry of a colour, green's squared difference counting
+// `greenWeight` times. The entries are kept sorted by green, and the search
+// walks out from the colour's green in both directions until the green
+// difference alone is farther than the best entry found.
 class NearestEntry {
   public:
-    explicit NearestEntry(const Palette& palette) {
+    explicit NearestEntry(const Palette& palette, std::int32_t greenWeight = 1)
+        : greenWeight_(greenWeight) {
         order_.resize(std::size_t(palette.Size));
         for (int i = 0; i < palette.Size; ++i) {
             const PaletteEntry& e = palette.Entries[std::size_t(i)];
@@ -316,7 +319,7 @@ class NearestEntry {
             const Int dg = scale * e.G - g;
             const Int db = scale * e.B - b;
             const Int da = scale * e.A - a;
-            const Int d = dr * dr + dg * dg + db * db + da * da;
+            const Int d = dr * dr + Int{greenWeight_} * dg * dg + db * db + da * da;
             if (d < best || (d == best && e.Index < bestIndex)) {
                 best = d;
                 bestIndex = e.Index;
@@ -327,7 +330,7 @@ class NearestEntry {
         while (up < n || down >= 0) {
             if (up < n) {
                 const Int dg = scale * order_[std::size_t(up)].G - g;
-                if (dg * dg > best) {
+                if (Int{greenWeight_} * dg * dg > best) {
                     up = n;
                 } else {
                     consider(order_[std::size_t(up++)]);
@@ -335,7 +338,7 @@ class NearestEntry {
             }
             if (down >= 0) {
                 const Int dg = g - scale * order_[std::size_t(down)].G;
-                if (dg * dg > best) {
+                if (Int{greenWeight_} * dg * dg > best) {
                     down = -1;
                 } else {
                     consider(order_[std::size_t(down--)]);
@@ -349,15 +352,17 @@ class NearestEntry {
         std::int32_t G, R, B, A;
         int Index;
     };
+    std::int32_t greenWeight_;
     std::vector<Sorted> order_;
     std::array<std::int32_t, 256> start_{};
 };
 
 // Lloyd's passes over the histogram: each colour to its nearest entry, each
 // entry to the rounded mean of its colours (an entry no colour chose stays).
-void Refine(const std::vector<Colour>& colours, Palette& palette, int passes) {
+void Refine(const std::vector<Colour>& colours, Palette& palette, int passes,
+            std::int32_t greenWeight) {
     for (int pass = 0; pass < passes; ++pass) {
-        const NearestEntry nearest(palette);
+        const NearestEntry nearest(palette, greenWeight);
         std::vector<std::int64_t> weight(std::size_t(palette.Size), 0);
         std::vector<std::array<std::int64_t, 4>> sum(std::size_t(palette.Size));
         for (const Colour& colour : colours) {
@@ -365,7 +370,7 @@ void Refine(const std::vector<Colour>& colours, Palette& palette, int passes) {
             const auto i = std::size_t(nearest.Find(ch[0], ch[1], ch[2], ch[3]));
             weight[i] += colour.Count;
             for (int c = 0; c < 4; ++c) {
-                sum[i][c] += std::int64_t{colour.Count} * ch[c];
+                sum[i][c] += colour.Count * ch[c];
             }
         }
         bool moved = false;
@@ -384,6 +389,26 @@ void Refine(const std::vector<Colour>& colours, Palette& palette, int passes) {
 }
 
 constexpr int kRefinePasses = 4;
+
+// Palettes of more than 4 entries are placed for the eye rather than for
+// R, G and B alike. Mean CIEDE2000 forgives a colour's error less the greyer
+// it is (its chroma scale grows with chroma), so each colour of the
+// histogram counts round(400 / (40 + chroma)) times, chroma = max − min of
+// R, G and B: 10 for a grey, 1 from 227 on; more entries go to greys,
+// pastels and darks, fewer to saturated colours. The k-means passes, more of
+// them, count green's difference twice, as lightness follows green most;
+// the pixels still take the nearest entry over R, G, B and A alike.
+constexpr int kEyeRefinePasses = 8;
+constexpr std::int32_t kEyeGreenWeight = 2;
+
+void WeighForTheEye(std::vector<Colour>& colours) {
+    for (Colour& colour : colours) {
+        const auto& ch = colour.Channel;
+        const std::int64_t chroma =
+            std::max({ch[0], ch[1], ch[2]}) - std::min({ch[0], ch[1], ch[2]});
+        colour.Count *= (400 + (40 + chroma) / 2) / (40 + chroma);
+    }
+}
 
 // Remembers the entries found for recent colours: pictures repeat colours,
 // and dithered ones still often enough.
@@ -621,8 +646,13 @@ Palette ChoosePalette(const Picture& picture, int size) {
         return exact;
     }
     std::vector<Colour> colours = Histogram(picture);
+    const bool forTheEye = size > kMostHueEntries;
+    if (forTheEye) {
+        WeighForTheEye(colours);
+    }
     Palette palette = MedianCut(colours, size);
-    Refine(colours, palette, kRefinePasses);
+    Refine(colours, palette, forTheEye ? kEyeRefinePasses : kRefinePasses,
+           forTheEye ? kEyeGreenWeight : 1);
     return palette;
 }
 

@@ -13,7 +13,11 @@ no shortcut with kestrin-convert:
   1020, 2(R + G − 2B) + 1020 and 4A, sorted along it), where the sums of
   floor(sum^2 / weight) over the four channels of both halves are greatest;
   an error is sum of squares - floor(sum^2 / weight); each box's rounded mean
-  is an entry; then up to four k-means passes over the histogram;
+  is an entry; then up to four k-means passes over the histogram; palettes
+  of more than 4 entries first count each colour (400 + (40 + C) div 2) div
+  (40 + C) times, C = max - min of R, G and B, and take up to eight passes,
+  each colour going to the entry of least squared distance with green's
+  counted twice (lowest index on a tie);
 - the nearest entry: least squared distance over R, G, B, A, lowest index on
   a tie; dithering against the palette on R, G and B, as the channel formats
   carry errors but with rows in turn left to right and right to left (the
@@ -45,12 +49,19 @@ DITHERS = ["none", "floyd-steinberg", "atkinson", "bayer4", "bayer8"]
 BITS = {"index1": 1, "index2": 2, "index4": 4, "index8": 8}
 
 
-def distance(a, b):
-    return sum((p - q) ** 2 for p, q in zip(a, b))
+def distance(a, b, green=1):
+    return sum((green if k == 1 else 1) * (p - q) ** 2 for k, (p, q) in enumerate(zip(a, b)))
 
 
-def nearest(palette, colour):
-    return min(range(len(palette)), key=lambda i: (distance(palette[i], colour), i))
+def nearest(palette, colour, green=1):
+    return min(range(len(palette)), key=lambda i: (distance(palette[i], colour, green), i))
+
+
+def eye_weight(colour):
+    """How many times a colour counts in a palette of more than 4 entries:
+    about 400 / (40 + chroma), greys most."""
+    chroma = max(colour[:3]) - min(colour[:3])
+    return (400 + (40 + chroma) // 2) // (40 + chroma)
 
 
 def error_of(weight, sums, squares, c):
@@ -115,6 +126,9 @@ def choose_palette(pixels, size):
         counts[p] = counts.get(p, 0) + 1
     histogram = sorted(counts.items(), key=lambda cn: cn[0][0] | cn[0][1] << 8 |
                        cn[0][2] << 16 | cn[0][3] << 24)
+    eye = size > 4
+    if eye:
+        histogram = [(c, n * eye_weight(c)) for c, n in histogram]
     boxes = [histogram]
     while len(boxes) < size:
         errors = [box_error(box) for box in boxes]
@@ -124,10 +138,10 @@ def choose_palette(pixels, size):
         boxes[chosen], right = split(boxes[chosen], size <= 4)
         boxes.append(right)
     palette = [mean(box) for box in boxes]
-    for _ in range(4):
+    for _ in range(8 if eye else 4):
         members = [[] for _ in palette]
         for colour, n in histogram:
-            members[nearest(palette, colour)].append((colour, n))
+            members[nearest(palette, colour, 2 if eye else 1)].append((colour, n))
         moved = [mean(m) if m else palette[i] for i, m in enumerate(members)]
         if moved == palette:
             break
