@@ -7,6 +7,7 @@
 
 namespace kestrin {
 
+// clang-format off
 // The light of each stored value, 0 to 65535: floor(65535·l + 1/2) of sRGB's
 // l = s / 12.92 (s = v / 255 <= 0.04045) or ((s + 0.055) / 1.055)^2.4.
 inline constexpr std::uint16_t kLinearOfStored[256] = {
@@ -298,5 +299,6 @@ inline constexpr std::int32_t kLanczos3[3 * kKernelSteps + 1] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0,
 };
+// clang-format on
 
 }  // namespace kestrin

@@ -145,6 +145,7 @@ def tables_header():
         "// and Lanczos' window, so that no machine computes them at run time.\n\n"
         "#include <cstdint>\n\n"
         "namespace kestrin {\n\n"
+        "// clang-format off\n"
         "// The light of each stored value, 0 to 65535: floor(65535·l + 1/2) of sRGB's\n"
         "// l = s / 12.92 (s = v / 255 <= 0.04045) or ((s + 0.055) / 1.055)^2.4.\n"
         "inline constexpr std::uint16_t kLinearOfStored[256] = {\n"
@@ -156,7 +157,8 @@ def tables_header():
         "// K(t) = 3·sin(πt)·sin(πt/3) / (πt)², K(0) = 1.\n"
         f"inline constexpr std::int32_t kLanczos3[3 * kKernelSteps + 1] = {{\n"
         f"{rows(LANCZOS3, 12)}\n"
-        "};\n\n"
+        "};\n"
+        "// clang-format on\n\n"
         "}  // namespace kestrin\n")
 
 

@@ -4,7 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 #define PROGMEM
-#define pgm_read_byte(address) (*(const uint8_t *)(address))
+#define pgm_read_byte(address) (*(const uint8_t*)(address))
 #define memcpy_P memcpy
 class TwoWire {};
 extern TwoWire Wire;
