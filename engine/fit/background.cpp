@@ -1,5 +1,6 @@
 #include "fit/background.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kestrin {
@@ -25,6 +26,15 @@ void LayPixelsOverBackground(std::uint8_t* rgba, std::size_t count, std::uint32_
             pixel[c] = static_cast<std::uint8_t>(
                 (pixel[c] * alpha + under[c] * (255 - alpha) + 127) / 255);
         }
+    }
+}
+
+void FillWithClearBackground(std::uint8_t* rgba, std::size_t count, std::uint32_t background) {
+    const std::uint8_t blank[4] = {static_cast<std::uint8_t>(background >> 16),
+                                   static_cast<std::uint8_t>(background >> 8),
+                                   static_cast<std::uint8_t>(background), 0};
+    for (std::size_t i = 0; i < count; ++i) {
+        std::copy_n(blank, 4, rgba + 4 * i);
     }
 }
 

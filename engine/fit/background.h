@@ -15,4 +15,9 @@ void LayOverBackground(Picture& picture, std::uint32_t background);
 // The same for `count` RGBA pixels, whatever their alpha: a row as it is decoded.
 void LayPixelsOverBackground(std::uint8_t* rgba, std::size_t count, std::uint32_t background);
 
+// Fills `count` RGBA pixels with the colour (0xRRGGBB) at alpha 0: the display
+// around a contained picture shows the background, and is transparent for
+// the stages that read alpha.
+void FillWithClearBackground(std::uint8_t* rgba, std::size_t count, std::uint32_t background);
+
 }  // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fit/background.h"
 #include "fit/oriented_view.h"
 #include "fit/resize.h"
 
@@ -102,14 +103,7 @@ Picture FitPicture(Picture&& picture, const PictureOptions& options, bool ownCol
         return fitted;
     }
     if (window.Columns < fitted.Width || window.Rows < fitted.Height) {
-        // Contain: the display around the picture shows the background, and
-        // is transparent for the stages that read alpha.
-        const std::uint8_t blank[4] = {static_cast<std::uint8_t>(options.Background >> 16),
-                                       static_cast<std::uint8_t>(options.Background >> 8),
-                                       static_cast<std::uint8_t>(options.Background), 0};
-        for (std::size_t i = 0; i < fitted.Rgba.size(); i += 4) {
-            std::copy_n(blank, 4, &fitted.Rgba[i]);
-        }
+        FillWithClearBackground(fitted.Rgba.data(), fitted.Rgba.size() / 4, options.Background);
         fitted.HasAlpha = true;
     }
     const ResizeRule rule =

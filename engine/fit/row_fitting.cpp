@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fit/background.h"
 #include "fit/picture_fitting.h"
 
 namespace kestrin {
@@ -130,12 +131,7 @@ RowFitter::RowFitter(std::int32_t width, std::int32_t height, int orientation, b
         return;
     }
     if (window_.Columns < fitted_.Width || window_.Rows < fitted_.Height) {
-        const std::uint8_t blank[4] = {static_cast<std::uint8_t>(options.Background >> 16),
-                                       static_cast<std::uint8_t>(options.Background >> 8),
-                                       static_cast<std::uint8_t>(options.Background), 0};
-        for (std::size_t i = 0; i < fitted_.Rgba.size(); i += 4) {
-            std::copy_n(blank, 4, &fitted_.Rgba[i]);
-        }
+        FillWithClearBackground(fitted_.Rgba.data(), fitted_.Rgba.size() / 4, options.Background);
         fitted_.HasAlpha = true;
     }
     const ResizeRule rule =

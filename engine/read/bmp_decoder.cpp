@@ -98,7 +98,8 @@ const PictureDecoder& BitmapDecoder() {
 
 namespace {
 
-// The layout of the open input from its first bytes, left unread.
+// The layout of the open input from its first bytes, left unread. Headers,
+// masks and palette take under 2 KiB; what the buffer holds is plenty.
 std::string ReadLayout(InputFile& input, BmpLayout& layout) {
     const std::int64_t size = input.KnownSize() - input.Position();
     const auto fileSize = static_cast<std::size_t>(size > 0 ? size : 0);
@@ -171,17 +172,8 @@ std::string DecodeBitmapRows(InputFile& input, PictureRowSink& rows) {
 }
 
 std::string DecodeBitmapFile(InputFile& input, Picture& picture, std::string& description) {
-    const std::int64_t size = input.KnownSize() - input.Position();
-    const auto fileSize = static_cast<std::size_t>(size > 0 ? size : 0);
-    // Headers, masks and palette take under 2 KiB; what the buffer holds is plenty.
-    const std::size_t headBytes = std::min<std::size_t>(fileSize, 64 * 1024);
-    const std::uint8_t* head = input.Contiguous(headBytes);
-    if (head == nullptr) {
-        return kTruncatedBmpHeader;
-    }
     BmpLayout layout;
-    if (std::string refusal = ReadBmpLayout({head, headBytes}, fileSize, layout);
-        !refusal.empty()) {
+    if (std::string refusal = ReadLayout(input, layout); !refusal.empty()) {
         return refusal;
     }
     if (layout.Encoding == BmpEncoding::Rle8 || layout.Encoding == BmpEncoding::Rle4) {
